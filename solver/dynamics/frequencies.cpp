@@ -1330,7 +1330,7 @@ void writefound(ModeRun& r, const sparse::SparseMatrix& a, const statics::HeldFr
 // the model so freed on those v against the modes' eigenvalues in order;
 // the largest relative change of a frequency (infinite where the model so
 // freed is a mechanism).
-double freedmodes(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedoms& hold, ModeFactor& mf,
+double freedmodes(ModeRun& r, const statics::HeldFreedoms& hold, ModeFactor& mf,
                   const EigenResult& modes) {
   const int n = r.n;
   const std::size_t cs = static_cast<std::size_t>(n) + 1;
@@ -1346,8 +1346,7 @@ double freedmodes(ModeRun& r, sparse::SparseMatrix& a, const statics::HeldFreedo
   const statics::HeldSolve solve = [&mf](double* v, int p, std::size_t ld) { mf.solve(v, p, ld); };
   x = b;
   solve(x.data(), nv, cs);
-  if (!statics::freedsolutions(r.rs, a, hold.held, hold.original, solve, hold.shells, b.data(), x.data(), dx.data(),
-                               nv, cs))
+  if (!statics::freedsolutions(r.rs, hold, solve, x.data(), dx.data(), nv, cs))
     return HUGE_VAL;
   // The Ritz values of the model so freed on V = x + dx: V^T K V = V^T M
   // Phi + sigma V^T M V, beside V^T M V, against the modes' eigenvalues in
@@ -1439,12 +1438,12 @@ void frequencies(RunState& rs, StageReporter& rep) {
     judgemodes(r, a, hold, o);
     // Holds of rotations that span part of a shell's normal: what freeing
     // them changes of the frequencies, measured on the factor.
-    const double freed = hold.shells.any() ? freedmodes(r, a, hold, mf, o.modes) : 0.0;
+    const double freed = hold.shells.any() ? freedmodes(r, hold, mf, o.modes) : 0.0;
     writefound(r, a, hold, o);
     values.set(0.0);
     f.release();
     if (const std::string warning =
-            statics::heldshellwarning(rs, hold.shells, freed, "CHANGES THE FREQUENCIES");
+            statics::heldshellwarning(rs, hold, freed, "CHANGES THE FREQUENCIES");
         !warning.empty())
       rep.notice(warning);
 

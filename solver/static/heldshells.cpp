@@ -3,335 +3,331 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
+#include <numeric>
 #include <string>
 #include <vector>
 
 #include "model/analysistypes.h"
+#include "solver/core/elementtypes.h"
+#include "solver/stiffness/actednodes.h"
 
 namespace solver::statics {
 
 namespace {
 
-// The passes of the conjugate gradients: each costs one solution of the
-// factor. They end where the reactions left lie within kFreedTolerance of
-// the holds' own, in the norm of the preconditioner, or after
-// kFreedPasses: the displacements' change, which the warning states, is
-// found far sooner than the reactions (RZ held at every node of a
-// Scordelis-Lo roof of 100 x 100 shells: 85 % of it after 5 passes, 94 %
-// after 12, where the reactions take some 400).
+// The passes of the conjugate gradients, one solution of the factor each,
+// end where the reactions left are kFreedTolerance of the holds' own (in
+// the preconditioner's norm) or after kFreedPasses: the displacements'
+// change is found far sooner than the reactions (RZ held on a roof of 100
+// x 100 shells: 85 % of it after 5 passes, 94 % after 12, of some 400).
 constexpr int kFreedPasses = 12;
 constexpr double kFreedTolerance = 1e-2;
 
-// A share as the warnings state it: two significant digits, in plain
-// figures.
+// A share as the warnings state it: two significant digits.
 std::string percent(double share) {
-  const double p = 100.0 * share;
+  const double p = 100.0 * share, unit = p < 10.0 ? 0.1 : std::pow(10.0, std::floor(std::log10(p)) - 1.0);
   char text[48];
-  if (p < 10.0)
-    std::snprintf(text, sizeof text, "%.1f %%", p);
-  else {
-    const double unit = std::pow(10.0, std::floor(std::log10(p)) - 1.0);
-    std::snprintf(text, sizeof text, "%.0f %%", std::round(p / unit) * unit);
-  }
+  std::snprintf(text, sizeof text, p < 10.0 ? "%.1f %%" : "%.0f %%", p < 10.0 ? p : std::round(p / unit) * unit);
   return text;
 }
 
-// The freed directions E and the columns of K at the held rotations they
-// lie in.
+// The freed coordinates: coordinate c turns its node about a unit
+// direction, its components `along` the node's held rotations (equation,
+// component; equation 0 where that rotation is free), the column K E_c
+// whole in entry[start[c]] .. entry[start[c + 1]], and the count[c]
+// coordinates of its node, which follow each other from first[c] on.
 struct Freed {
-  struct Axis {
-    int eq = 0;
-    std::vector<std::pair<int, double>> column;  // row (equation), value: the whole column of K
-  };
-  std::vector<Axis> axis;
-  std::vector<int> axisof;  // equation -> its axis, or -1
-  // Coordinate q: its node's axes (axis indices, -1 where none) and its
-  // direction's components along them.
-  struct Coordinate {
-    std::array<int, 3> axis{-1, -1, -1};
-    Vec3 d{};
-    int first = 0;  // the first coordinate of its node
-    int count = 0;  // the coordinates of its node
-  };
-  std::vector<Coordinate> q;
-
+  using Entry = std::pair<int, double>;
+  std::vector<std::array<Entry, 3>> along;
+  std::vector<std::size_t> start{0}, count, first;
+  std::vector<Entry> entry;
+  std::size_t size() const { return along.size(); }
   // w += K E y (every row).
   void kapply(const double* y, double* w) const {
-    for (std::size_t c = 0; c < q.size(); ++c)
-      for (int a = 0; a < 3; ++a)
-        if (q[c].axis[static_cast<std::size_t>(a)] >= 0 && q[c].d[static_cast<std::size_t>(a)] != 0.0) {
-          const double s = y[c] * q[c].d[static_cast<std::size_t>(a)];
-          for (const auto& [row, v] : axis[static_cast<std::size_t>(q[c].axis[static_cast<std::size_t>(a)])].column)
-            w[row] += s * v;
-        }
+    for (std::size_t c = 0; c < size(); ++c)
+      for (std::size_t e = start[c]; e < start[c + 1]; ++e) w[entry[e].first] += y[c] * entry[e].second;
   }
-  // out = E^T K w over the rows `rows` selects.
-  template <class Rows>
-  void ktranspose(const double* w, double* out, Rows&& rows) const {
-    for (std::size_t c = 0; c < q.size(); ++c) {
-      double s = 0.0;
-      for (int a = 0; a < 3; ++a)
-        if (q[c].axis[static_cast<std::size_t>(a)] >= 0 && q[c].d[static_cast<std::size_t>(a)] != 0.0) {
-          double t = 0.0;
-          for (const auto& [row, v] : axis[static_cast<std::size_t>(q[c].axis[static_cast<std::size_t>(a)])].column)
-            if (rows(row)) t += v * w[row];
-          s += q[c].d[static_cast<std::size_t>(a)] * t;
-        }
-      out[c] = s;
-    }
-  }
-  // out = E^T w.
-  void project(const double* w, double* out) const {
-    for (std::size_t c = 0; c < q.size(); ++c) {
-      double s = 0.0;
-      for (int a = 0; a < 3; ++a)
-        if (q[c].axis[static_cast<std::size_t>(a)] >= 0)
-          s += q[c].d[static_cast<std::size_t>(a)] * w[axis[static_cast<std::size_t>(q[c].axis[static_cast<std::size_t>(a)])].eq];
-      out[c] = s;
+  // out = E^T K w over the rows that `held` does not hold.
+  void ktranspose(const double* w, double* out, const std::vector<char>& held) const {
+    for (std::size_t c = 0; c < size(); ++c) {
+      out[c] = 0.0;
+      for (std::size_t e = start[c]; e < start[c + 1]; ++e)
+        out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : entry[e].second * w[entry[e].first];
     }
   }
 };
 
-Freed freedof(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-              const std::vector<double>& original, const stiffness::ShellHolds& shells) {
+Freed freedof(const RunState& rs, const HeldFreedoms& hold) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
-  Freed fr;
-  fr.axisof.assign(static_cast<std::size_t>(k.n) + 1, -1);
-  for (const stiffness::ShellHold& h : shells.at) {
-    const int first = static_cast<int>(fr.q.size());
-    std::array<int, 3> axes{-1, -1, -1};
-    for (int a = 0; a < 3; ++a) {
-      const int eq = (h.node - 1) * at.ndof + at.translations + a + 1;
-      if (eq > k.n || !held[static_cast<std::size_t>(eq)]) continue;
-      axes[static_cast<std::size_t>(a)] = static_cast<int>(fr.axis.size());
-      fr.axisof[static_cast<std::size_t>(eq)] = static_cast<int>(fr.axis.size());
-      fr.axis.push_back({eq, {}});
-    }
-    for (int c = 0; c < h.count; ++c) {
-      Freed::Coordinate q;
-      q.axis = axes;
-      q.d = h.dir[static_cast<std::size_t>(c)];
-      q.first = first;
-      q.count = h.count;
-      fr.q.push_back(q);
-    }
-  }
+  const sparse::SparseMatrix& k = hold.k;
   // The columns of the held rotations, whole: the stored upper triangle
   // gives a column's rows above the diagonal and, in the later columns,
   // those below; the diagonal its own, not the penalty.
-  eachentry(k, [&](int i, int j, double v) {
-    if (const int a = fr.axisof[static_cast<std::size_t>(j)]; a >= 0) {
-      double value = v;
-      if (i == j) value = original[static_cast<std::size_t>(j)];
-      fr.axis[static_cast<std::size_t>(a)].column.push_back({i, value});
+  std::vector<int> axisof(static_cast<std::size_t>(k.n) + 1, -1);
+  std::vector<std::vector<Freed::Entry>> column;
+  Freed fr;
+  for (const stiffness::ShellHold& h : hold.shells.at) {
+    std::array<Freed::Entry, 3> eqs{};
+    for (std::size_t a = 0; a < 3; ++a) {
+      const int eq = (h.node - 1) * at.ndof + at.translations + static_cast<int>(a) + 1;
+      if (eq > k.n || !hold.held[static_cast<std::size_t>(eq)]) continue;
+      eqs[a].first = eq;  // a node is held once
+      axisof[static_cast<std::size_t>(eq)] = static_cast<int>(column.size());
+      column.emplace_back();
     }
-    if (i != j)
-      if (const int a = fr.axisof[static_cast<std::size_t>(i)]; a >= 0)
-        fr.axis[static_cast<std::size_t>(a)].column.push_back({j, v});
+    for (std::size_t c = 0; c < static_cast<std::size_t>(h.count); ++c) {
+      fr.count.push_back(static_cast<std::size_t>(h.count));
+      fr.first.push_back(fr.size() - c);
+      fr.along.push_back(eqs);
+      for (std::size_t a = 0; a < 3; ++a) fr.along.back()[a].second = h.dir[c][a];
+    }
+  }
+  eachentry(k, [&](int i, int j, double v) {
+    if (const int a = axisof[static_cast<std::size_t>(j)]; a >= 0)
+      column[static_cast<std::size_t>(a)].push_back({i, i == j ? hold.original[static_cast<std::size_t>(j)] : v});
+    if (const int a = axisof[static_cast<std::size_t>(i)]; a >= 0 && i != j)
+      column[static_cast<std::size_t>(a)].push_back({j, v});
   });
+  for (std::size_t c = 0; c < fr.size(); ++c) {
+    for (const auto& [eq, d] : fr.along[c])
+      if (eq > 0 && d != 0.0)
+        for (const auto& [row, v] : column[static_cast<std::size_t>(axisof[static_cast<std::size_t>(eq)])])
+          fr.entry.push_back({row, d * v});
+    fr.start.push_back(fr.entry.size());
+  }
   return fr;
 }
 
-// The inverse of each node's block E^T K E (order 1 to 3), row by row
-// into `inv` (three to a coordinate), where it is positive; else the
-// identity.
+// The inverse of each node's block E^T K E (order 1 to 3, filled to 3
+// by the identity), row by row into `inv` (three to a coordinate), where
+// it is positive; else the identity.
 std::vector<double> nodeblocks(const Freed& fr) {
-  const std::size_t m = fr.q.size();
-  std::vector<double> inv(m * 3, 0.0);
-  for (std::size_t c = 0; c < m;) {
-    const Freed::Coordinate& first = fr.q[c];
-    const int count = std::clamp(first.count, 1, 3);
-    // K between the node's held rotations: k(a, b) from column a's rows.
-    double kk[3][3] = {};
-    for (int a = 0; a < 3; ++a) {
-      if (first.axis[static_cast<std::size_t>(a)] < 0) continue;
-      for (const auto& [row, v] : fr.axis[static_cast<std::size_t>(first.axis[static_cast<std::size_t>(a)])].column)
-        for (int b = 0; b < 3; ++b)
-          if (first.axis[static_cast<std::size_t>(b)] >= 0 &&
-              fr.axis[static_cast<std::size_t>(first.axis[static_cast<std::size_t>(b)])].eq == row)
-            kk[a][b] += v;
+  std::vector<double> inv(fr.size() * 3, 0.0);
+  for (std::size_t c = 0; c < fr.size(); c += fr.count[c]) {
+    const std::size_t count = fr.count[c];
+    double a[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (std::size_t r = 0; r < count; ++r) {
+      a[r][r] = 0.0;
+      for (std::size_t e = fr.start[c + r]; e < fr.start[c + r + 1]; ++e)
+        for (std::size_t l = 0; l < count; ++l)
+          for (const auto& [eq, d] : fr.along[c + l]) a[r][l] += eq == fr.entry[e].first ? d * fr.entry[e].second : 0.0;
     }
-    double a[3][3] = {}, b[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int r = 0; r < count; ++r)
-      for (int l = 0; l < count; ++l)
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) a[r][l] += fr.q[c + static_cast<std::size_t>(r)].d[static_cast<std::size_t>(i)] *
-                                                  kk[i][j] * fr.q[c + static_cast<std::size_t>(l)].d[static_cast<std::size_t>(j)];
-    // Gauss-Jordan on the small symmetric block.
-    bool positive = true;
-    for (int p = 0; p < count && positive; ++p) {
-      const double pivot = a[p][p];
-      positive = pivot > 0.0;
-      if (!positive) break;
-      for (int j = 0; j < count; ++j) {
-        a[p][j] /= pivot;
-        b[p][j] /= pivot;
-      }
-      for (int r = 0; r < count; ++r)
-        if (r != p) {
-          const double f = a[r][p];
-          for (int j = 0; j < count; ++j) {
-            a[r][j] -= f * a[p][j];
-            b[r][j] -= f * b[p][j];
-          }
-        }
-    }
-    for (int r = 0; r < count; ++r)
-      for (int l = 0; l < 3; ++l)
-        inv.at((c + static_cast<std::size_t>(r)) * 3 + static_cast<std::size_t>(l)) =
-            positive ? (l < count ? b[r][l] : 0.0) : (r == l ? 1.0 : 0.0);
-    c += static_cast<std::size_t>(count);
+    const auto minor = [&](std::size_t i, std::size_t j) {  // the cofactor of a[j][i]
+      const std::size_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      return a[j1][i1] * a[j2][i2] - a[j1][i2] * a[j2][i1];
+    };
+    const double det = a[0][0] * minor(0, 0) + a[0][1] * minor(1, 0) + a[0][2] * minor(2, 0);
+    const bool positive = a[0][0] > 0.0 && a[0][0] * a[1][1] - a[0][1] * a[1][0] > 0.0 && det > 0.0;
+    for (std::size_t r = 0; r < count; ++r)
+      for (std::size_t l = 0; l < count; ++l) inv[(c + r) * 3 + l] = positive ? minor(r, l) / det : r == l;
   }
   return inv;
 }
 
 }  // namespace
 
-bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                    const std::vector<double>& original, const HeldSolve& solve,
-                    const stiffness::ShellHolds& shells, const double* b, const double* x, double* dx, int nv,
-                    std::size_t stride) {
-  const int n = k.n;
-  for (int c = 0; c < nv; ++c) std::fill(dx + c * stride, dx + c * stride + n + 1, 0.0);
-  const Freed fr = freedof(rs, k, held, original, shells);
-  const std::size_t m = fr.q.size();
-  if (m == 0 || nv < 1) return true;
-  const std::vector<double> inv = nodeblocks(fr);
-  const auto solved = [&](int row) { return held[static_cast<std::size_t>(row)] == 0; };
-  const auto precondition = [&](const double* r, double* z) {
-    for (std::size_t c = 0; c < m;) {
-      const std::size_t count = static_cast<std::size_t>(fr.q[c].count);
-      for (std::size_t i = 0; i < count; ++i) {
-        double s = 0.0;
-        for (std::size_t j = 0; j < count; ++j) s += inv[(c + i) * 3 + j] * r[c + j];
-        z[c + i] = s;
-      }
-      c += count;
-    }
+stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask>& held,
+                                        const std::vector<char>& prescribed, stiffness::ShellHolds holds) {
+  const auto n1 = static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1;
+  const auto every = [&](int nd) {
+    const auto i = static_cast<std::size_t>(nd);
+    return nd >= 1 && i < held.size() && i < n1 && (held[i] >> (model::RX - model::DX) & 7u) == 7u &&
+           !(i < prescribed.size() && prescribed[i]);
   };
-  // Per vector: the reactions r, the preconditioned z, the direction p,
-  // S p; the column of the factor's solution.
-  const std::size_t mm = m * static_cast<std::size_t>(nv);
-  std::vector<double> r(mm), z(mm), p(mm), sp(mm), rz(static_cast<std::size_t>(nv)), first(rz.size());
-  std::vector<double> w(stride * static_cast<std::size_t>(nv), 0.0), t(m);
-  std::vector<char> going(static_cast<std::size_t>(nv), 1);
-  // The holds' reactions: E^T (b - K x).
-  for (int c = 0; c < nv; ++c) {
-    double* rc = r.data() + m * static_cast<std::size_t>(c);
-    fr.project(b + c * stride, rc);
-    fr.ktranspose(x + c * stride, t.data(), [](int) { return true; });
-    for (std::size_t i = 0; i < m; ++i) rc[i] -= t[i];
-    precondition(rc, z.data() + m * static_cast<std::size_t>(c));
-    double s = 0.0;
-    for (std::size_t i = 0; i < m; ++i) {
-      p[m * static_cast<std::size_t>(c) + i] = z[m * static_cast<std::size_t>(c) + i];
-      s += rc[i] * z[m * static_cast<std::size_t>(c) + i];
+  // Per node: the first shell's normal, whether another meets it or one
+  // lies at an angle to the axes (beyond its slack), whether each is held
+  // as on a line of symmetry or a clamped edge, the largest such angle.
+  struct At {
+    Vec3 n{};
+    int shells = 0;
+    double angle = 0.0;
+    bool differ = false, off = false, mirror = true, plain = false;
+  };
+  std::vector<At> at(n1);
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+    const ElementType& type = elementtype(rs.elements(e, 0));
+    std::array<int, 4> node{};
+    std::array<Vec3, 4> corner{};
+    for (std::size_t k = 0; k < 4; ++k) {
+      node[k] = rs.elements(e, static_cast<int>(k) + 1);
+      if (every(node[k]) && (type.beam() || type.groupmatrix()) && static_cast<int>(k) < type.nodes)
+        at[static_cast<std::size_t>(node[k])].plain = true;
     }
-    rz[static_cast<std::size_t>(c)] = first[static_cast<std::size_t>(c)] = s;
-    if (!(s > 0.0)) going[static_cast<std::size_t>(c)] = 0;
+    Vec3 n{};
+    if (!type.shell() || !(stiffness::shellnormal(rs.xyz, node.data(), n) > 0.0)) continue;
+    for (std::size_t k = 0; k < 12; ++k) corner[k / 3][k % 3] = rs.xyz(node[k / 3], static_cast<int>(k % 3) + 1);
+    const double s2 = std::pow(stiffness::normalslack(corner, node, &rs.noderounding), 2);
+    const double along = std::max({n[0] * n[0], n[1] * n[1], n[2] * n[2]});
+    for (std::size_t k = 0; k < 4; ++k) {
+      if (!every(node[k]) || std::count(node.begin(), node.begin() + static_cast<long>(k), node[k]) > 0) continue;
+      At& a = at[static_cast<std::size_t>(node[k])];
+      if (a.shells++ == 0) a.n = n;
+      const double c = std::min(std::fabs(a.n[0] * n[0] + a.n[1] * n[1] + a.n[2] * n[2]), 1.0);
+      a.differ = a.differ || 1.0 - c * c > s2;
+      a.off = a.off || 1.0 - along > s2;
+      a.mirror = a.mirror && stiffness::mirrorhold(held[static_cast<std::size_t>(node[k])], n) >= 1.0;
+      a.angle = std::max({a.angle, std::acos(c), std::acos(std::sqrt(along))});
+    }
+  }
+  // Freed: every rotation where shells meet at an angle, else those in
+  // their plane (the axis least along the normal less its part along it,
+  // and the normal across that).
+  std::erase_if(holds.at, [&](const stiffness::ShellHold& h) { return every(h.node); });
+  for (std::size_t nd = 1; nd < n1; ++nd) {
+    const At& a = at[nd];
+    if (a.shells == 0 || a.plain || a.mirror || !(a.off || a.differ)) continue;
+    stiffness::ShellHold h{static_cast<int>(nd), 3, {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}}, 0.0, 0.0};
+    h.least = h.most = a.angle * 180.0 / std::numbers::pi;
+    if (!a.differ) {
+      const Vec3& n = a.n;
+      Vec3& u = h.dir[0];
+      const auto least = [&](std::size_t i, std::size_t j) { return std::fabs(n[i]) <= std::fabs(n[j]) ? i : j; };
+      u = h.dir[least(least(0, 1), 2)];
+      const double un = u[0] * n[0] + u[1] * n[1] + u[2] * n[2], l = std::sqrt(1.0 - un * un);
+      for (std::size_t j = 0; j < 3; ++j) u[j] = (u[j] - un * n[j]) / l;
+      h.dir[1] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+      h.count = 2;
+    }
+    holds.at.push_back(h);
+  }
+  std::sort(holds.at.begin(), holds.at.end(), [](const auto& x, const auto& y) { return x.node < y.node; });
+  return holds;
+}
+
+bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const double* x, double* dx,
+                    int nv, std::size_t stride) {
+  const int n = hold.k.n;
+  const std::vector<char>& held = hold.held;
+  const auto vectors = static_cast<std::size_t>(std::max(nv, 0));
+  std::fill(dx, dx + stride * vectors, 0.0);
+  const Freed fr = freedof(rs, hold);
+  const std::size_t m = fr.size();
+  if (m == 0 || vectors == 0) return true;
+  const std::vector<double> inv = nodeblocks(fr);
+  const auto precondition = [&](const double* r, double* z) {
+    for (std::size_t c = 0; c < m; ++c)
+      z[c] = std::inner_product(inv.begin() + 3 * c, inv.begin() + 3 * c + fr.count[c], r + fr.first[c], 0.0);
+  };
+  // Per vector (from o = m c on): the reactions r, the preconditioned z,
+  // the direction p, S p; the column of the factor's solution in w.
+  std::vector<double> r(m * vectors), z(r.size()), p(r.size()), sp(r.size()), rz(vectors), first(vectors);
+  std::vector<double> w(stride * vectors, 0.0);
+  std::vector<char> going(vectors, 1);
+  // What the holds carry of the structure's deformation, -E^T K_g x (the
+  // loads on the held rotations go to the supports, held or freed).
+  for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
+    fr.ktranspose(x + c * stride, r.data() + o, held);
+    for (std::size_t i = o; i < o + m; ++i) r[i] = -r[i];
+    precondition(r.data() + o, z.data() + o);
+    for (std::size_t i = o; i < o + m; ++i) rz[c] += r[i] * (p[i] = z[i]);
+    first[c] = rz[c];
+    going[c] = rz[c] > 0.0;
   }
   for (int pass = 0; pass < kFreedPasses && std::count(going.begin(), going.end(), 1) > 0; ++pass) {
     // A^-1 K_g E p, and S p = E^T K E p - E^T K_g A^-1 K_g E p.
     std::fill(w.begin(), w.end(), 0.0);
-    for (int c = 0; c < nv; ++c) {
-      if (!going[static_cast<std::size_t>(c)]) continue;
+    for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
+      if (!going[c]) continue;
       double* wc = w.data() + c * stride;
-      fr.kapply(p.data() + m * static_cast<std::size_t>(c), wc);
-      fr.project(wc, sp.data() + m * static_cast<std::size_t>(c));
+      fr.kapply(p.data() + o, wc);
+      for (std::size_t i = 0; i < m; ++i) {  // E^T K E p
+        sp[o + i] = 0.0;
+        for (const auto& [eq, d] : fr.along[i]) sp[o + i] += eq > 0 ? d * wc[eq] : 0.0;
+      }
       for (int e = 1; e <= n; ++e)
-        if (!solved(e)) wc[e] = 0.0;
+        if (held[static_cast<std::size_t>(e)]) wc[e] = 0.0;
     }
     solve(w.data(), nv, stride);
-    for (int c = 0; c < nv; ++c) {
-      if (!going[static_cast<std::size_t>(c)]) continue;
-      const std::size_t o = m * static_cast<std::size_t>(c);
-      fr.ktranspose(w.data() + c * stride, t.data(), solved);
+    for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
+      if (!going[c]) continue;
+      const double* wc = w.data() + c * stride;
+      fr.ktranspose(wc, z.data() + o, held);
       double psp = 0.0;
-      for (std::size_t i = 0; i < m; ++i) {
-        sp[o + i] -= t[i];
-        psp += p[o + i] * sp[o + i];
-      }
+      for (std::size_t i = o; i < o + m; ++i) psp += p[i] * (sp[i] -= z[i]);
       // Free, these directions would move without stiffness.
       if (!(psp > 0.0)) return false;
-      const double alpha = rz[static_cast<std::size_t>(c)] / psp;
-      const double* wc = w.data() + c * stride;
+      const double alpha = rz[c] / psp;
       double* dc = dx + c * stride;
       for (int e = 1; e <= n; ++e)
-        if (solved(e)) dc[e] -= alpha * wc[e];
+        if (!held[static_cast<std::size_t>(e)]) dc[e] -= alpha * wc[e];
       for (std::size_t i = 0; i < m; ++i) {
-        const Freed::Coordinate& q = fr.q[i];
-        for (int a = 0; a < 3; ++a)
-          if (q.axis[static_cast<std::size_t>(a)] >= 0)
-            dc[fr.axis[static_cast<std::size_t>(q.axis[static_cast<std::size_t>(a)])].eq] +=
-                alpha * p[o + i] * q.d[static_cast<std::size_t>(a)];
+        for (const auto& [eq, d] : fr.along[i])
+          if (eq > 0) dc[eq] += alpha * p[o + i] * d;
         r[o + i] -= alpha * sp[o + i];
       }
       precondition(r.data() + o, z.data() + o);
-      double s = 0.0;
-      for (std::size_t i = 0; i < m; ++i) s += r[o + i] * z[o + i];
-      const double beta = s / rz[static_cast<std::size_t>(c)];
-      rz[static_cast<std::size_t>(c)] = s;
-      for (std::size_t i = 0; i < m; ++i) p[o + i] = z[o + i] + beta * p[o + i];
-      if (!(s > kFreedTolerance * kFreedTolerance * first[static_cast<std::size_t>(c)])) going[static_cast<std::size_t>(c)] = 0;
+      const double s = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
+      for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + s / rz[c] * p[i];
+      rz[c] = s;
+      going[c] = s > kFreedTolerance * kFreedTolerance * first[c];
     }
   }
   return true;
 }
 
-double freedchange(const RunState& rs, const sparse::SparseMatrix& k, const HeldFreedoms& hold,
-                   const sparse::Factorization& f, const SolveOptions& opt, const Table2<double>& applied) {
+double freedchange(const RunState& rs, const HeldFreedoms& hold, const sparse::Factorization& f,
+                   const SolveOptions& opt, const Table2<double>& applied) {
   const std::size_t stride = static_cast<std::size_t>(rs.loadvec.cols);
   std::vector<double> dx(stride * static_cast<std::size_t>(rs.nloadcases), 0.0);
   SolveOptions quiet = opt;
   quiet.rep = nullptr;
   const HeldSolve solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, quiet); };
-  if (!freedsolutions(rs, k, hold.held, hold.original, solve, hold.shells, applied.row(1), rs.loadvec.row(1), dx.data(),
-                      rs.nloadcases, stride))
-    return HUGE_VAL;
-  // The largest move of a node against the largest displacement, over
-  // the load cases.
+  if (!freedsolutions(rs, hold, solve, rs.loadvec.row(1), dx.data(), rs.nloadcases, stride)) return HUGE_VAL;
+  // The largest move of a node against the largest displacement, over the
+  // load cases but those whose loads all lie on held freedoms (and none
+  // held at a value): they move by the penalty's slack alone.
   double change = 0.0;
   for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-    const double* u = rs.loadvec.row(lc);
-    const double* d = dx.data() + static_cast<std::size_t>(lc - 1) * stride;
+    bool acts = false;
+    for (int e = 1; e <= hold.k.n && !acts; ++e) acts = applied(lc, e) != 0.0 && !hold.held[std::size_t(e)];
+    for (const Constraint& c : hold.constraints) acts = acts || (lc == 1 && c.value != 0.0);
+    if (!acts) continue;
     double largest = 0.0, moved = 0.0;
     for (int node = 1; node <= rs.nnodes; ++node) {
-      largest = std::max(largest, nodetranslation(rs, u, node));
-      moved = std::max(moved, nodetranslation(rs, d, node));
+      largest = std::max(largest, nodetranslation(rs, rs.loadvec.row(lc), node));
+      moved = std::max(moved, nodetranslation(rs, dx.data() + std::size_t(lc - 1) * stride, node));
     }
-    if (largest > 0.0)
-      change = std::max(change, moved / largest);
-    else if (moved > 0.0)
-      change = HUGE_VAL;
+    if (largest > 0.0 || moved > 0.0) change = std::max(change, largest > 0.0 ? moved / largest : HUGE_VAL);
   }
   return change;
 }
 
-std::string heldshellwarning(const RunState& rs, const stiffness::ShellHolds& shells, double change,
-                             const std::string& what) {
+std::string heldshellwarning(const RunState& rs, const HeldFreedoms& hold, double change, const std::string& what) {
+  const stiffness::ShellHolds& shells = hold.shells;
   if (!shells.any() || !(change >= kHeldWarned)) return {};
-  (void)rs;
-  // The angles between the shells' normals and the held directions.
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  // The angles between the shells' normals and the held directions;
+  // whether every rotation is held at every node measured.
   double least = HUGE_VAL, most = 0.0;
+  bool every = true;
   for (const stiffness::ShellHold& h : shells.at) {
     least = std::min(least, h.least);
     most = std::max(most, h.most);
+    for (int a = 1; a <= 3; ++a) every = every && hold.held[std::size_t((h.node - 1) * at.ndof + at.translations + a)];
   }
-  char angles[64];
-  if (std::round(least) == std::round(most))
-    std::snprintf(angles, sizeof angles, "%.0f DEGREES", most);
-  else
-    std::snprintf(angles, sizeof angles, "%.0f TO %.0f DEGREES", least, most);
+  const std::string figure =
+      std::isinf(change) ? "MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)" : percent(change);
   const bool one = shells.at.size() == 1;
-  const std::string where = one ? "AT NODE " + std::to_string(shells.at.front().node) + " OF SHELLS"
-                                : "AT " + std::to_string(shells.at.size()) + " NODES OF SHELLS, THE FIRST NODE " +
-                                      std::to_string(shells.at.front().node) + ",";
-  return "WARNING: " + where + " THE HELD ROTATIONS SPAN A PART OF A SHELL'S NORMAL (AT " + angles +
+  const std::string first = std::to_string(shells.at.front().node);
+  const std::string where = "AT " + std::to_string(shells.at.size()) + " NODES";
+  char angles[64];
+  const bool single = every || std::round(least) == std::round(most);
+  std::snprintf(angles, sizeof angles, every ? "%.3g" : single ? "%.0f DEGREES" : "%.0f TO %.0f DEGREES",
+                single ? most : least, most);
+  if (every)
+    return "WARNING: THE ROTATION ABOUT A SHELL'S NORMAL IS HELD " +
+           (one ? "AT NODE " + first : where + ", THE FIRST NODE " + first) +
+           ", WHERE SHELLS MEET AT AN ANGLE OR LIE AT ONE TO A HELD DIRECTION (UP TO " + angles +
+           " DEGREES): THERE THE HELD ROTATION IS IN PART THE SHELLS' BENDING ROTATION, SO THAT THE HOLD HOLDS THE "
+           "SHELLS IN THEIR PLANE THROUGH THEIR BENDING AND THE RESULTS ARE STIFFER THAN THE STRUCTURE'S, BY AN "
+           "ESTIMATED " + figure + "; FREE THE ROTATIONS THERE UNLESS THEY ARE MEANT TO BE HELD";
+  return "WARNING: " + (one ? "AT NODE " + first + " OF SHELLS" : where + " OF SHELLS, THE FIRST NODE " + first + ",") +
+         " THE HELD ROTATIONS SPAN A PART OF A SHELL'S NORMAL (AT " + angles +
          " TO THE SHELLS' NORMAL): THERE THE ROTATION ABOUT A SHELL'S NORMAL IS IN PART ITS OR ANOTHER SHELL'S "
          "BENDING, AND THE HOLD HOLDS THAT BENDING, WHERE SHELLS LIE IN ONE PLANE ONLY BY THE STIFFNESS THAT STANDS "
          "FOR THEIR ROTATION ABOUT THEIR NORMAL, WHICH THEY HAVE NOT; FREEING " +
-         (one ? "THAT HOLD " : "THESE HOLDS ") + what + " BY " +
-         (std::isinf(change) ? std::string("MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)") : percent(change)) +
+         (one ? "THAT HOLD " : "THESE HOLDS ") + what + " BY " + figure +
          "; HOLD ROTATIONS ABOUT AXES IN THE SHELLS' PLANE OR ALONG THEIR NORMAL THERE, OR NONE";
 }
 

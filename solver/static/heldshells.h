@@ -1,16 +1,15 @@
 #pragma once
 // The holds of rotations at the shells' nodes that span part of a shell's
-// normal (stiffness::shellholds): what freeing them changes, measured on
-// the factor of the held model, and the warning that says it.
+// normal (stiffness::shellholds), or hold every rotation off the shells'
+// axes: what freeing them changes, measured on the factor of the held
+// model, and the warning that says it.
 //
 // The held model's factor A solves for every freedom but the held ones.
 // Freeing the directions E at the nodes of the holds adds their
 // coordinates y to the unknowns: their Schur complement S = E^T K E - E^T
-// K_g A^-1 K_g E (K_g the rows of the freedoms the factor solves for) is
-// solved by conjugate gradients preconditioned by each node's own block
-// E^T K E, one solution of A per pass, for the holds' reactions; the
-// freedoms move by -A^-1 K_g E y. No second factorisation: the cost is a
-// few solutions of the factor.
+// K_g A^-1 K_g E (K_g the rows A solves for) is solved by conjugate
+// gradients preconditioned by each node's block E^T K E, one solution of
+// A a pass, for the holds' reactions; the freedoms move by -A^-1 K_g E y.
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,29 +25,33 @@ namespace solver::statics {
 // x[c * ld + e].
 using HeldSolve = std::function<void(double* x, int p, std::size_t ld)>;
 
-// The right-hand sides b (vector c at b[c * stride + e], e = 1..n) whose
-// solutions by the held model are x (the same layout): the change of the
-// solutions when the holds of `shells` are freed, into dx (the same
-// layout). `k` is the matrix that `solve` solves (the held freedoms'
-// diagonals the penalty, their own in `original`). False where the model
-// so freed is a mechanism.
-bool freedsolutions(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
-                    const std::vector<double>& original, const HeldSolve& solve,
-                    const stiffness::ShellHolds& shells, const double* b, const double* x, double* dx, int nv,
-                    std::size_t stride);
+// The solutions x of the held model, which `solve` solves (vector c at
+// x[c * stride + e], e = 1..n): their change when the holds of
+// hold.shells are freed, into dx (the same layout), the loads on the held
+// rotations left to the supports. False where the model so freed is a
+// mechanism.
+bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const double* x, double* dx,
+                    int nv, std::size_t stride);
 
 // How far the displacements of every load case (rs.loadvec, of the loads
 // `applied`) move when the holds of hold.shells are freed: the largest
 // move of a node's translation against the largest translation, over the
 // load cases (infinite where the model so freed is a mechanism).
-double freedchange(const RunState& rs, const sparse::SparseMatrix& k, const HeldFreedoms& hold,
-                   const sparse::Factorization& f, const SolveOptions& opt, const Table2<double>& applied);
+double freedchange(const RunState& rs, const HeldFreedoms& hold, const sparse::Factorization& f,
+                   const SolveOptions& opt, const Table2<double>& applied);
 
-// The warning of the holds of `shells`, freeing which changes the results
-// by `change` ("MOVES THE DISPLACEMENTS" or another `what`), where that is
-// kHeldWarned or more; empty otherwise.
+// `holds` with the nodes where every rotation is held (`held`, entry n
+// for node n) and shells meet at an angle or lie at one to the axes, but
+// lines of symmetry, clamped edges, nodes of beams or springs and
+// rotations held at a value (`prescribed`): freed there, every rotation
+// where shells meet at an angle, else those in their plane.
+stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask>& held,
+                                        const std::vector<char>& prescribed, stiffness::ShellHolds holds);
+
+// The warning of the holds of hold.shells, freeing which changes the
+// results by `change` ("MOVES THE DISPLACEMENTS" or another `what`), from
+// kHeldWarned on; else empty.
 inline constexpr double kHeldWarned = 0.01;
-std::string heldshellwarning(const RunState& rs, const stiffness::ShellHolds& shells, double change,
-                             const std::string& what);
+std::string heldshellwarning(const RunState& rs, const HeldFreedoms& hold, double change, const std::string& what);
 
 }  // namespace solver::statics

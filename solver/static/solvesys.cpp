@@ -781,7 +781,7 @@ stiffness::ShellHolds shellholdsof(const RunState& rs, const std::vector<Constra
       prescribed[static_cast<std::size_t>(node)] = 1;
     }
   }
-  return stiffness::shellholds(rs, masks, prescribed);
+  return everyrotationheld(rs, masks, prescribed, stiffness::shellholds(rs, masks, prescribed));
 }
 
 std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
@@ -1222,7 +1222,7 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
     if (!rs.gapflag && hold.shells.any()) {
       rep.step(win, "Measuring the holds of the shells' rotations");
       if (const std::string warning =
-              heldshellwarning(rs, hold.shells, freedchange(rs, k, hold, f, opt, applied), "MOVES THE DISPLACEMENTS");
+              heldshellwarning(rs, hold, freedchange(rs, hold, f, opt, applied), "MOVES THE DISPLACEMENTS");
           !warning.empty())
         rep.notice(warning);
     }

@@ -558,15 +558,19 @@ Model heldcantilever(const Placement& p, double fold = 0.0, double t = 10.0, dou
 
 // The share by which a run's warning of holds at shells' nodes says that
 // freeing them moves the results ("FREEING THESE HOLDS MOVES THE
-// DISPLACEMENTS BY 24 %": 0.24), infinite where it says freeing them
-// leaves a mechanism, -1 where no run warns so.
+// DISPLACEMENTS BY 24 %" or "STIFFER THAN THE STRUCTURE'S, BY AN ESTIMATED
+// 24 %": 0.24), infinite where it says freeing them leaves a mechanism, -1
+// where no run warns so.
 double stated(const std::vector<std::string>& messages) {
   for (const std::string& s : messages) {
-    if (s.find("WARNING") == std::string::npos || s.find("TO THE SHELLS' NORMAL") == std::string::npos) continue;
-    const std::size_t freeing = s.find("FREEING ");
-    const std::size_t at = s.find(" BY ", freeing);
-    if (freeing == std::string::npos || at == std::string::npos) continue;
-    const std::string rest = s.substr(at + 4);
+    if (s.find("WARNING") == std::string::npos || s.find("SHELL") == std::string::npos) continue;
+    std::size_t at = s.find("ESTIMATED ");
+    if (at != std::string::npos)
+      at += 10;
+    else if (const std::size_t freeing = s.find("FREEING "); freeing != std::string::npos)
+      at = s.find(" BY ", freeing) + 4;
+    if (at == std::string::npos || at == 3) continue;
+    const std::string rest = s.substr(at);
     if (rest.rfind("MORE THAN ANY FIGURE", 0) == 0) return HUGE_VAL;
     return std::stod(rest) / 100;
   }
@@ -827,21 +831,78 @@ std::vector<char> clampededge() {
 TEST_F(Holds, AFoldWithItsRotationsHeldMovesAsThePlainElementUpToAFewDegrees) {
   // The held cantilever folded along its axis, every rotation held at
   // every node, under a shear of 1000, in two placements: up to a few
-  // degrees its tip moves as the flat plate's membrane (0.2437) to 1 %, and
-  // nothing is said: every rotation held holds every shell's normal, which
-  // the hold means as it stands. (The shells at the fold had tied the
-  // rotation about their normals to their membranes, the more the further
-  // they turned: the tip moved 0.2413 at 0.1 degrees, 0.190 at 0.3, 0.102
-  // at 1, with nothing said.)
+  // degrees its tip moves as the flat plate's membrane (0.2437) to 1 %.
+  // (The shells at the fold had tied the rotation about their normals to
+  // their membranes, the more the further they turned: the tip moved
+  // 0.2413 at 0.1 degrees, 0.190 at 0.3, 0.102 at 1, with nothing said.)
+  // The hold holds the halves' slopes, which the fold line's own motion
+  // bends: freeing the rotations moves it by 0.3 % of the tip at 0.1
+  // degrees and 1 % at 0.3, silent, 3.2 % at 1 degree and 9.6 % at 3,
+  // warned; what the run measures there falls short of it (1.3 % and 3.9
+  // %), the slopes of the whole plate being slow to free.
   const double membrane = membranetip(1e3);
+  const std::vector<char> clamped = clampededge();
   for (std::size_t k : {std::size_t{0}, std::size_t{2}})
     for (const double degrees : {0.1, 0.3, 1.0, 3.0}) {
       SCOPED_TRACE(std::string(kPlacementNames[k]) + ", folded by " + std::to_string(degrees) + " degrees");
-      ASSERT_TRUE(statics(heldcantilever(kPlacements[k], degrees, 10, 1e3)))
-          << (rec.messages.empty() ? "" : rec.messages.back());
+      const Model held = heldcantilever(kPlacements[k], degrees, 10, 1e3);
+      const Freeing f = freeing(held, without(held, {4, 5, 6}, clamped));
       EXPECT_NEAR(along(kTip, kPlacements[k].turn({0, 1, 0})), membrane, 0.01 * membrane);
-      EXPECT_EQ(holdmessages(rec.messages), 0);
+      EXPECT_LE(f.held, f.free * (1 + 1e-6));
+      if (degrees < 1) {
+        EXPECT_LT(f.said, 0) << "changed by " << f.change;
+      } else {
+        EXPECT_GT(f.change, 0.02);
+        EXPECT_GT(f.said, f.change / 3) << "changed by " << f.change;
+        EXPECT_LT(f.said, f.change) << "changed by " << f.change;
+      }
     }
+}
+
+TEST_F(Holds, AHoldOfEveryRotationOffTheShellsAxesIsSaidByWhatFreeingThemChanges) {
+  // The held cantilever with Z and every rotation held at every free node
+  // (a plate loaded in its plane, as users hold it), tilted off X-Y or
+  // folded, against the same with the rotations free: holding Z bends a
+  // plate that does not lie in X-Y, and the held slopes stiffen it, the
+  // more the finer the mesh. The run says by how much freeing the
+  // rotations moves it where that is 1 % or more, as measured, and nothing
+  // below: tilted by 2.3 degrees 0.87 %, silent; by 2.6 degrees 1.11 %,
+  // warned. (It had been silent at any tilt: 1.5 % at 3 degrees, and a
+  // fold of 12 degrees 40 thick half as stiff again as free.) Lying in
+  // X-Y it holds nothing of the membrane, silent.
+  const std::vector<char> clamped = clampededge();
+  const double degree = std::numbers::pi / 180;
+  struct Case {
+    const char* name;
+    Placement p;
+    double fold, t;
+  };
+  for (const Case& c : {Case{"flat", kPlacements[0], 0, 10},
+                        Case{"tilted 2.3 degrees about X", placed({1, 0, 0}, 2.3 * degree, {0, 0, 0}), 0, 10},
+                        Case{"tilted 2.6 degrees about X", placed({1, 0, 0}, 2.6 * degree, {0, 0, 0}), 0, 10},
+                        Case{"tilted 2.6 degrees, moved", placed({1, 0, 0}, 2.6 * degree, {1e4, -2e4, 3e4}), 0, 10},
+                        Case{"tilted 3 degrees about Y", placed({0, 1, 0}, 3 * degree, {0, 0, 0}), 0, 10},
+                        Case{"tilted 3 degrees about (1, 2, 0)", placed({1, 2, 0}, 3 * degree, {0, 0, 0}), 0, 10},
+                        Case{"folded by 1 degree", kPlacements[0], 1, 10},
+                        Case{"folded by 20 degrees", kPlacements[0], 20, 10},
+                        Case{"folded by 12 degrees, 40 thick", kPlacements[0], 12, 40}}) {
+    SCOPED_TRACE(c.name);
+    const Model held = heldcantilever(c.p, c.fold, c.t, 1e3, {3, 4, 5, 6});
+    const Freeing f = freeing(held, without(held, {4, 5, 6}, clamped));
+    judge(f);
+    const std::string name = c.name;
+    if (name.find("2.3") != std::string::npos) {
+      EXPECT_GT(f.change, 0.008);
+      EXPECT_LT(f.said, 0);
+    }
+    if (name.find("2.6") != std::string::npos) {
+      EXPECT_LT(f.change, 0.0125);
+      EXPECT_GT(f.said, 0);
+    }
+    if (c.fold == 12) {
+      EXPECT_GT(f.change, 0.5);
+    }
+  }
 }
 
 TEST_F(Holds, AHoldOffTheShellsNormalIsSaidByWhatFreeingItChanges) {
@@ -1277,21 +1338,30 @@ TEST_F(Shells, AMomentJustOffAPlatesPlaneTurnsItAboutTheNormalByItsPartAboutIt) 
 }
 
 TEST_F(Holds, AFrequencyRunSaysOnceWhatFreeingTheHoldsChanges) {
-  // The held cantilever folded by 2a with RZ held at every free node: a
-  // frequency run says once, as a static run does, by how much freeing
-  // the holds that span part of the shells' normals changes the
-  // frequencies, true within a factor of 2 of the same model with RZ free
-  // (the largest change of a mode's frequency, mode by mode), measured on
-  // the factor of the held model, and nothing where the hold changes less
-  // than 1 % (a fold of 12 degrees, 0.4 %).
+  // The held cantilever folded by 2a with RZ held at every free node, or
+  // Z and every rotation: a frequency run says once, as a static run does,
+  // by how much freeing the holds that span part of the shells' normals,
+  // or every rotation held off the shells' axes, changes the frequencies,
+  // true within a factor of 2 of the same model with them free (the
+  // largest change of a mode's frequency, mode by mode), measured on the
+  // factor of the held model, and nothing where the hold changes less than
+  // 1 % (RZ at a fold of 12 degrees, 0.4 %; every rotation at a fold of 1
+  // degree, 0.04 %). Every rotation held at a fold of 20 degrees raises
+  // the first mode from 160 to 172 Hz, 6.9 %, and says so.
   const std::vector<char> clamped = clampededge();
-  for (const double fold : {12.0, 130.0, 140.0}) {
-    SCOPED_TRACE("folded by " + std::to_string(fold) + " degrees");
-    const Model held = heldcantilever(kPlacements[0], fold, 10, 1e3, {6});
+  struct Case {
+    double fold;
+    std::initializer_list<int> holds, freed;
+  };
+  for (const Case& c : {Case{12, {6}, {6}}, Case{130, {6}, {6}}, Case{140, {6}, {6}}, Case{1, {3, 4, 5, 6}, {4, 5, 6}},
+                        Case{20, {3, 4, 5, 6}, {4, 5, 6}}}) {
+    const double fold = c.fold;
+    SCOPED_TRACE("folded by " + std::to_string(fold) + " degrees, " + std::to_string(c.holds.size()) + " held");
+    const Model held = heldcantilever(kPlacements[0], fold, 10, 1e3, c.holds);
     std::vector<double> periods[2];
     std::size_t said = 0;
     for (const bool hold : {false, true}) {
-      ASSERT_TRUE(run(hold ? held : without(held, {6}, clamped), 3, "1,1,3,0,1,0,0,0"))
+      ASSERT_TRUE(run(hold ? held : without(held, c.freed, clamped), 3, "1,1,3,0,1,0,0,0"))
           << (rec.messages.empty() ? "" : rec.messages.back());
       periods[hold] = dyntest::readModes(file(".EIG"), 6).period;
       ASSERT_FALSE(periods[hold].empty());
@@ -1308,10 +1378,14 @@ TEST_F(Holds, AFrequencyRunSaysOnceWhatFreeingTheHoldsChanges) {
     } else if (change < 0.008) {
       EXPECT_EQ(said, 0u) << change;
     }
-    if (fold == 12.0) {
+    if (fold == 12.0 || fold == 1.0) {
       EXPECT_LT(change, 0.008);
+    }
+    if (fold == 20.0) {
+      EXPECT_GT(change, 0.05);
     }
   }
 }
 
 }  // namespace shelltest
+

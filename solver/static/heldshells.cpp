@@ -155,17 +155,26 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
         at[static_cast<std::size_t>(node[k])].plain = true;
     }
     Vec3 n{};
-    if (!type.shell() || !(stiffness::shellnormal(rs.xyz, node.data(), n) > 0.0)) continue;
+    if (!type.shell() || std::none_of(node.begin(), node.begin() + std::min(type.nodes, 4), every) ||
+        !(stiffness::shellnormal(rs.xyz, node.data(), n) > 0.0))
+      continue;
     for (std::size_t k = 0; k < 12; ++k) corner[k / 3][k % 3] = rs.xyz(node[k / 3], static_cast<int>(k % 3) + 1);
-    const double s2 = std::pow(stiffness::normalslack(corner, node, &rs.noderounding), 2);
-    const double along = std::max({n[0] * n[0], n[1] * n[1], n[2] * n[2]});
+    const double s2 = std::pow(stiffness::normalslack(corner), 2);
+    // The parts of the normal off its nearest axis and across another
+    // normal, summed from the components (1 - a square is round-off).
+    const std::size_t axis = std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]) ? 0
+                             : std::fabs(n[1]) >= std::fabs(n[2])                                       ? 1
+                                                                                                         : 2;
+    const double off = n[(axis + 1) % 3] * n[(axis + 1) % 3] + n[(axis + 2) % 3] * n[(axis + 2) % 3];
+    const double along = n[axis] * n[axis];
     for (std::size_t k = 0; k < 4; ++k) {
       if (!every(node[k]) || std::count(node.begin(), node.begin() + static_cast<long>(k), node[k]) > 0) continue;
       At& a = at[static_cast<std::size_t>(node[k])];
       if (a.shells++ == 0) a.n = n;
       const double c = std::min(std::fabs(a.n[0] * n[0] + a.n[1] * n[1] + a.n[2] * n[2]), 1.0);
-      a.differ = a.differ || 1.0 - c * c > s2;
-      a.off = a.off || 1.0 - along > s2;
+      const Vec3 x{a.n[1] * n[2] - a.n[2] * n[1], a.n[2] * n[0] - a.n[0] * n[2], a.n[0] * n[1] - a.n[1] * n[0]};
+      a.differ = a.differ || x[0] * x[0] + x[1] * x[1] + x[2] * x[2] > s2;
+      a.off = a.off || off > s2;
       a.mirror = a.mirror && stiffness::mirrorhold(held[static_cast<std::size_t>(node[k])], n) >= 1.0;
       a.angle = std::max({a.angle, std::acos(c), std::acos(std::sqrt(along))});
     }

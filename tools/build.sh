@@ -28,5 +28,11 @@ launcher=()
 # A compiler cache, when the machine has one, makes rebuilds in several
 # checkouts cheap; a clean machine builds without it.
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+# The compilers' heap in huge pages, where the kernel gives them on request:
+# a compile touches a few hundred megabytes afresh, and on a virtual machine
+# each fresh small page costs tens of microseconds; some 9% less processor
+# time, the same objects (docs/benchmarks.md, "The CI run"). A C library
+# without this setting ignores it.
+export GLIBC_TUNABLES=${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" ${CMAKE_EXTRA_ARGS:-}
 cmake --build "$build_dir" -j "${JOBS:-$(nproc)}"

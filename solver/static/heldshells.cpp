@@ -165,7 +165,8 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
     const std::size_t axis = std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]) ? 0
                              : std::fabs(n[1]) >= std::fabs(n[2])                                       ? 1
                                                                                                          : 2;
-    const double off = n[(axis + 1) % 3] * n[(axis + 1) % 3] + n[(axis + 2) % 3] * n[(axis + 2) % 3];
+    const auto others = static_cast<stiffness::HeldMask>(7u << (model::RX - model::DX) & ~(1u << (model::RX - model::DX + axis)));
+    const double off = stiffness::heldpart(others, n);
     const double along = n[axis] * n[axis];
     for (std::size_t k = 0; k < 4; ++k) {
       if (!every(node[k]) || std::count(node.begin(), node.begin() + static_cast<long>(k), node[k]) > 0) continue;

@@ -14,6 +14,7 @@
 #include "solver/core/elementtypes.h"
 #include "solver/static/equilibriumparts.h"
 #include "solver/static/nodalforce.h"
+#include "solver/static/statics.h"
 
 namespace solver::statics {
 
@@ -29,8 +30,63 @@ struct Member {
   V3 axis{};              // unit, from a to b
   double k = 0.0;         // E A / L
   double radius = 0.0;    // a beam's larger radius of gyration, 0 for a bar
-  bool judged = false;    // a bar, axial alone: not a beam
+  bool beam = false;
+  int line = 0;           // the first member of its line of beams (its own index for a bar)
 };
+
+// The first member of the line of beams that member i lies in (`line`
+// as a forest, each entry pointing toward its first), the path shortened
+// on the way.
+std::size_t firstof(std::vector<Member>& members, std::size_t i) {
+  std::size_t r = i;
+  while (members[r].line != static_cast<int>(r)) r = static_cast<std::size_t>(members[r].line);
+  while (members[i].line != static_cast<int>(r)) {
+    const std::size_t next = static_cast<std::size_t>(members[i].line);
+    members[i].line = static_cast<int>(r);
+    i = next;
+  }
+  return r;
+}
+
+// Beams joined end to end at nodes that no other line element meets are
+// one member, whatever their mesh: `line` of each is the first of them.
+void joinbeams(const RunState& rs, std::vector<Member>& members, int nnodes) {
+  // The line elements at each node, and the first two members there.
+  std::vector<int> count(static_cast<std::size_t>(nnodes) + 1, 0);
+  for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
+    const ElementType& type = elementtype(rs.elements(e, 0));
+    if (!type.member()) continue;
+    const int a = rs.elements(e, 1), b = rs.elements(e, 2);
+    if (a >= 1 && a <= nnodes) ++count[static_cast<std::size_t>(a)];
+    if (b >= 1 && b <= nnodes && b != a) ++count[static_cast<std::size_t>(b)];
+  }
+  std::vector<int> first(count.size(), -1);
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    members[i].line = static_cast<int>(i);
+    if (!members[i].beam) continue;
+    for (const int n : {members[i].a, members[i].b}) {
+      if (count[static_cast<std::size_t>(n)] != 2) continue;
+      int& other = first[static_cast<std::size_t>(n)];
+      if (other < 0) {
+        other = static_cast<int>(i);
+        continue;
+      }
+      const std::size_t x = firstof(members, i), y = firstof(members, static_cast<std::size_t>(other));
+      members[std::max(x, y)].line = static_cast<int>(std::min(x, y));
+    }
+  }
+  for (std::size_t i = 0; i < members.size(); ++i) members[i].line = static_cast<int>(firstof(members, i));
+}
+
+// The axial stiffness E A / L of line element e of length L, 0 where its
+// group gives none.
+double axialstiffness(const RunState& rs, int e, double length) {
+  const std::size_t at = static_cast<std::size_t>(e);
+  const int g = e >= 0 && at < rs.elemgroup.size() ? rs.elemgroup[at] : 0;
+  if (g < 1 || g >= rs.groupprop.rows || !(length > 0.0)) return 0.0;
+  const double k = rs.groupprop(g, model::kModulus) * rs.groupprop(g, model::kArea) / length;
+  return k > 0.0 && std::isfinite(k) ? k : 0.0;
+}
 
 std::vector<Member> membersof(const RunState& rs, int nnodes) {
   // The nodes that a plane element meets.
@@ -53,20 +109,19 @@ std::vector<Member> membersof(const RunState& rs, int nnodes) {
     m.b = rs.elements(e, 2);
     if (m.a == m.b || m.a < 1 || m.b < 1 || m.a > nnodes || m.b > nnodes) continue;
     if (plane[static_cast<std::size_t>(m.a)] || plane[static_cast<std::size_t>(m.b)]) continue;
-    const int g = static_cast<std::size_t>(e) < rs.elemgroup.size() ? rs.elemgroup[static_cast<std::size_t>(e)] : 0;
-    if (g < 1 || g >= rs.groupprop.rows) continue;
     for (int c = 0; c < 3; ++c) m.axis[c] = rs.xyz(m.b, c + 1) - rs.xyz(m.a, c + 1);
     m.length = std::hypot(m.axis[0], m.axis[1], m.axis[2]);
-    if (!(m.length > 0.0)) continue;
+    m.k = axialstiffness(rs, e, m.length);
+    if (!(m.k > 0.0)) continue;
     for (double& x : m.axis) x /= m.length;
+    const int g = rs.elemgroup[static_cast<std::size_t>(e)];
     const double area = rs.groupprop(g, model::kArea);
-    m.k = rs.groupprop(g, model::kModulus) * area / m.length;
-    if (!(m.k > 0.0) || !std::isfinite(m.k)) continue;
-    if (type.beam())
+    m.beam = type.beam();
+    if (m.beam)
       m.radius = std::sqrt(std::max({rs.groupprop(g, model::kIyy), rs.groupprop(g, model::kIzz), 0.0}) / area);
-    m.judged = !type.beam();
     out.push_back(m);
   }
+  joinbeams(rs, out, nnodes);
   return out;
 }
 
@@ -179,7 +234,7 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const sparse::SparseMatri
   const bool loads = rs.appliedloads.rows > rs.nloadcases && rs.appliedloads.cols > n;
 
   std::vector<LeftOut> out;
-  std::vector<double> takes(static_cast<std::size_t>(nnodes) + 1, 0.0);
+  std::vector<double> takes(static_cast<std::size_t>(nnodes) + 1, 0.0), lineforce(members.size(), 0.0);
   auto take = [&](int node, double force) {
     double& t = takes[static_cast<std::size_t>(node)];
     t = std::isnan(force) ? HUGE_VAL : std::max(t, force);
@@ -236,15 +291,21 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const sparse::SparseMatri
         most.sb = members[i].b;
       }
     }
+    // The largest force along each member: over the nodes of its line of
+    // beams, or at a bar's ends.
+    std::fill(lineforce.begin(), lineforce.end(), 0.0);
+    for (const Member& m : members) {
+      double& most = lineforce[static_cast<std::size_t>(m.line)];
+      most = std::max({most, takes[static_cast<std::size_t>(m.a)], takes[static_cast<std::size_t>(m.b)]});
+    }
     for (std::size_t i = 0; i < members.size(); ++i) {
       const Member& m = members[i];
-      if (!m.judged) continue;
       const std::size_t at_lc = i * static_cast<std::size_t>(rs.nloadcases) + static_cast<std::size_t>(lc - 1);
       const V3 da = moveof(at, du, m.a), db = moveof(at, du, m.b);
       double taken = 0.0;
       for (int c = 0; c < 3; ++c) taken += (db[c] - da[c]) * m.axis[c];
       const double kept = m.k * std::fabs(shortening[at_lc] + taken);
-      const double force = std::max(takes[static_cast<std::size_t>(m.a)], takes[static_cast<std::size_t>(m.b)]);
+      const double force = lineforce[static_cast<std::size_t>(m.line)];
       double share = kept == 0.0 ? 0.0 : kept / force;
       if (std::isnan(share)) share = HUGE_VAL;
       if (share > most.share) {
@@ -257,6 +318,65 @@ std::vector<LeftOut> leftoutforces(const RunState& rs, const sparse::SparseMatri
     out.push_back(most);
   }
   return out;
+}
+
+bool restsonkinks(const RunState& rs, const Kinks& kinks, std::vector<LeftOut>& leftout) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
+  if (kinks.at.empty() || at.ndof <= 0 || rs.loadvec.cols < nnodes * at.ndof + 1) return false;
+  for (int lc = static_cast<int>(leftout.size()) + 1; lc <= rs.nloadcases; ++lc) leftout.push_back(LeftOut{lc});
+  bool rests = false;
+  for (LeftOut& o : leftout) {
+    const double* u = rs.loadvec.row(o.loadcase);
+    for (const Kink& kink : kinks.at) {
+      if (kink.node < 1 || kink.node > nnodes || kink.first < 0 ||
+          static_cast<std::size_t>(kink.first) + static_cast<std::size_t>(kink.count) > kinks.ends.size())
+        continue;
+      const V3 v{kink.v[0], kink.v[1], kink.v[2]}, un = moveof(at, u, kink.node);
+      double figure = 0.0, most = -1.0;
+      const KinkEnd* turning = nullptr;
+      for (int i = kink.first; i < kink.first + kink.count; ++i) {
+        const KinkEnd& end = kinks.ends[static_cast<std::size_t>(i)];
+        if (end.other < 1 || end.other > nnodes) continue;
+        V3 x{};
+        for (int c = 0; c < 3; ++c) x[c] = rs.xyz(end.other, c + 1) - rs.xyz(kink.node, c + 1);
+        const double length = std::hypot(x[0], x[1], x[2]);
+        const double k = axialstiffness(rs, end.element, length);
+        if (!(length > 0.0) || !(k > 0.0)) continue;
+        for (double& c : x) c /= length;
+        // The part of the kink's direction across the bar, and the turn of
+        // the bar along it: the motion of the node against the bar's far
+        // end, over the bar's length.
+        const V3 uo = moveof(at, u, end.other);
+        const double along = dot(v, x);
+        V3 across{};
+        for (int c = 0; c < 3; ++c) across[c] = v[c] - along * x[c];
+        const double turn = std::fabs(dot(across, un) - dot(across, uo)) / length;
+        // A motion m of the node along v lengthens the bar by m |along| and
+        // shortens it by (m |across|)^2 / 2L, what linear theory leaves out
+        // doing 3 k m^3 |along| |across|^2 / 2L of work, whichever way the
+        // bar's force acts; over m^2, with m |across|^2 / L its turn: the
+        // bar's share of the figure, before the node's stiffness along v.
+        double part = 1.5 * k * std::fabs(along) * turn;
+        if (std::isnan(part)) part = HUGE_VAL;
+        figure += part;
+        if (part > most) {
+          most = part;
+          turning = &end;
+        }
+      }
+      if (!turning || !(figure > 0.0)) continue;
+      figure = kink.stiffness > 0.0 ? figure / kink.stiffness : HUGE_VAL;
+      if (std::isnan(figure)) figure = HUGE_VAL;
+      rests = rests || figure >= kRestsOnShare;
+      if (!(figure > o.rests)) continue;
+      o.rests = figure;
+      o.softest = turning->element;
+      o.sa = kink.node;
+      o.sb = turning->other;
+    }
+  }
+  return rests;
 }
 
 std::string restsonleftout(const std::vector<LeftOut>& leftout) {

@@ -30,16 +30,16 @@
 // rests on what linear theory leaves out, whether its nodes are free,
 // held or moved by a support.
 //
-// Bars and type-17 bars are judged one by one; beams take part (their
-// shortening, their stiffness and their forces, and in the structure's
-// figure their chords' work) but are not judged one by one: a beam's bending
-// vanishes at its pins and points of contraflexure, while what its
-// shortening leaves out runs along the whole beam, so that no force at its
-// ends measures it on finer meshes; their turns are judged by their
-// nodes' (largedisplacementwarning). Members an end of which a plane
-// element meets (a shell, a membrane) are left out: the plane elements'
-// own shortening, which is not measured, takes up part of theirs. Gaps and
-// links are no such members.
+// Bars and type-17 bars are judged one by one. Beams joined end to end at
+// nodes that no other line element meets are one member, however many
+// elements make it: each of them is judged against the largest force at
+// any node along that member, since a beam's bending vanishes at its pins
+// and points of contraflexure while what its shortening leaves out runs
+// along the whole member (judged at its own ends, a finer mesh would be
+// said earlier). Members an end of which a plane element meets (a shell,
+// a membrane) are left out: the plane elements' own shortening, which is
+// not measured, takes up part of theirs. Gaps and links are no such
+// members.
 #include <string>
 #include <vector>
 
@@ -48,6 +48,8 @@
 #include "solver/static/sparsesolver.h"
 
 namespace solver::statics {
+
+struct Kinks;
 
 // The share of the largest force at a bar's ends beyond which what linear
 // theory leaves out of its force is said (said as "0.1").
@@ -65,7 +67,9 @@ inline constexpr double kRestsOnShare = 1.0;
 // over it (u.K u): `rests`, where that work is softening, 0 where it
 // stiffens. A von Mises truss of apex rise h moved down by w, pushed or
 // moved by a support, loses 1.5 w / h of its force along that motion. The
-// member whose left-out work softens most is `softest` (nodes sa, sb).
+// member whose left-out work softens most is `softest` (nodes sa, sb); or,
+// where a node's kink gives the larger figure (restsonkinks), its bar that
+// turns most.
 struct LeftOut {
   int loadcase = 0, element = 0, a = 0, b = 0;
   double share = 0.0;
@@ -81,6 +85,22 @@ struct LeftOut {
 std::vector<LeftOut> leftoutforces(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
                                    const std::vector<double>& original, const sparse::Factorization& f,
                                    const SolveOptions& opt);
+
+// At each node that only the kink of its bars holds (`kinks`), the same
+// figure for the node's motion along its weakest direction v against its
+// bars' far ends: the work of what linear theory leaves out of its bars
+// over that motion against the work of the node's stiffness along v, S.
+// A bar (E A / L = k) turned by t along the part of v across it (the
+// node's motion against its far end along that part, over its length),
+// whose axis lies at `along` = cos of its angle to v, adds 1.5 k |along| t
+// / S, whichever way its force acts: at such a node the stiffness along v
+// is the kink's alone, which the turn itself changes. Bars of a kink of
+// angle a alone (S = k a^2 a bar) give 1.5 t / a, as the structure's
+// figure does for a von Mises truss. Where the figure is more than `rests`
+// of its load case, it takes its place, with the bar that adds most;
+// `leftout` gets a load case each where it had none. True where a kink's
+// figure reaches kRestsOnShare.
+bool restsonkinks(const RunState& rs, const Kinks& kinks, std::vector<LeftOut>& leftout);
 
 // The refusal of a load case whose stiffness along its motion rests on
 // what linear theory leaves out (`rests` at least kRestsOnShare), the first

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -420,6 +419,7 @@ bool weakestdirection(const sparse::SparseMatrix& k, int base, int t, const std:
   if (own >= 0.5 * stiffness) return false;
   for (int a = 0; a < 3; ++a) out.v[a] = h[static_cast<std::size_t>(a)];
   out.angle = std::sqrt(stiffness / trace);
+  out.stiffness = stiffness;
   return true;
 }
 
@@ -538,7 +538,7 @@ void nodekinks(const sparse::SparseMatrix& k, const NodeAt& node, int base, int 
   if (!weakestdirection(k, base, t, free, stiff, heldhere, node.first, node.last, held, original, kink)) return;
   kink.node = node.node;
   kink.first = static_cast<int>(kinks.ends.size());
-  for (EndAt e = node.from; e != node.to; ++e) kinks.ends.push_back(e->other);
+  for (EndAt e = node.from; e != node.to; ++e) kinks.ends.push_back({e->other, e->element});
   kink.count = static_cast<int>(node.to - node.from);
   kinks.at.push_back(kink);
 }
@@ -702,68 +702,6 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
     }
   }
   return 0;
-}
-
-double kinkturn(const RunState& rs, const Kinks& kinks, const Kink& kink, int lc, int* far) {
-  const int ndof = rs.ndof, t = model::freedomsof(rs.anatype).translations;
-  const int nnodes = std::min(rs.nnodes, rs.xyz.rows - 1);
-  double most = 0.0;
-  if (far) *far = 0;
-  if (kink.node < 1 || kink.node > nnodes || kink.first < 0 ||
-      static_cast<std::size_t>(kink.first) + static_cast<std::size_t>(kink.count) > kinks.ends.size())
-    return 0.0;
-  const double* u = rs.loadvec.row(lc);
-  for (int i = kink.first; i < kink.first + kink.count; ++i) {
-    const int other = kinks.ends[static_cast<std::size_t>(i)];
-    if (other < 1 || other > nnodes) continue;
-    double x[3] = {0.0, 0.0, 0.0}, length = 0.0;
-    for (int c = 0; c < 3; ++c) {
-      x[c] = rs.xyz(other, c + 1) - rs.xyz(kink.node, c + 1);
-      length += x[c] * x[c];
-    }
-    length = std::sqrt(length);
-    if (!(length > 0.0)) continue;
-    double along = 0.0;
-    for (int c = 0; c < 3; ++c) along += kink.v[c] * x[c] / length;
-    // The part of the kink's direction across the bar, and the motion of
-    // the node against the bar's far end along it.
-    double moved = 0.0;
-    for (int a = 0; a < t; ++a) {
-      const double across = kink.v[a] - along * x[a] / length;
-      moved += across * (u[(kink.node - 1) * ndof + a + 1] - u[(other - 1) * ndof + a + 1]);
-    }
-    const double turn = std::fabs(moved) / length;
-    if (turn > most || std::isnan(turn)) {
-      most = std::isnan(turn) ? HUGE_VAL : turn;
-      if (far) *far = other;
-    }
-  }
-  return most;
-}
-
-std::string kinkrefusal(const RunState& rs, const Kinks& kinks) {
-  // A component as two decimals show it, without the sign of a 0.
-  auto shown = [](double x) { return std::fabs(x) < 0.005 ? 0.0 : x; };
-  const int t = model::freedomsof(rs.anatype).translations;
-  for (const Kink& kink : kinks.at) {
-    for (int lc = 1; lc <= rs.nloadcases; ++lc) {
-      int far = 0;
-      const double turn = kinkturn(rs, kinks, kink, lc, &far);
-      if (!(turn > kink.angle)) continue;
-      int big = 0;
-      for (int a = 1; a < t; ++a)
-        if (std::fabs(kink.v[a]) > std::fabs(kink.v[big])) big = a;
-      char words[480];
-      std::snprintf(words, sizeof words,
-                    "NEARLY A MECHANISM AT NODE %d, %s: ITS BARS HOLD IT ALONG (%.2f, %.2f, %.2f) ONLY BY THEIR KINK "
-                    "(OR BY A SPRING LYING OFF THEM) OF %.1E RAD, AND IN LOAD CASE %d THEY TURN ACROSS IT BY %.1E "
-                    "RAD (THE BAR TO NODE %d MOST), MORE THAN THAT KINK: LINEAR THEORY DOES NOT HOLD THERE",
-                    kink.node, freedomName(rs.anatype, big + 1), shown(kink.v[0]), shown(kink.v[1]), shown(kink.v[2]),
-                    kink.angle, lc, turn, far);
-      return std::string(words) + "; LAY THE BARS IN ONE LINE OR PLANE, OR HOLD THE NODE ALONG THAT DIRECTION";
-    }
-  }
-  return {};
 }
 
 stiffness::ShellHolds shellholdsof(const RunState& rs, const std::vector<Constraint>& cons) {
@@ -1104,7 +1042,7 @@ struct RowsByNode {
 // Every solution is checked before it is written: its estimated error
 // and balance (its K u kept for the nodal forces where the matrix is the
 // run's own with its constraints on the diagonal alone), the verdict on
-// them, and a kink of bars that linear theory does not hold; then the
+// them, and what linear theory leaves out of the members' forces; then the
 // warnings of the check and of displacements beyond linear theory.
 void checkandjudge(RunState& rs, StageReporter& rep, const sparse::SparseMatrix& k, const HeldFreedoms& hold,
                    bool inMemory, const sparse::Factorization& f, const Table2<double>& rhs,
@@ -1135,13 +1073,13 @@ void checkandjudge(RunState& rs, StageReporter& rep, const sparse::SparseMatrix&
   rs.case1error = !check.error.empty() && std::isfinite(check.error[0]) ? check.error[0] : 0.0;
   const Verdict verdict = judge(check);
   const std::string ratio = verdict < Verdict::Warned ? std::string() : stiffnessratio(rs, k, held);
-  // Bars that turn through their kink are refused before what the
-  // springs' digits leave open: exact digits would not mend them.
-  const std::string refusal = checkrefusal(check, ratio), kink = kinkrefusal(rs, hold.kinks);
-  if (!refusal.empty() && (kink.empty() || !fromsprings(check)))
-    throw StageError(err::kOverflow, label, refusal, {refusal});
-  if (!kink.empty()) throw StageError(err::kDivisionByZero, label, kink, {kink});
-  const std::vector<LeftOut> leftout = leftoutforces(rs, k, held, hold.original, f, opt);
+  // Bars that turn through the kink that alone holds their node are
+  // refused before what the springs' digits leave open: exact digits would
+  // not mend them.
+  const std::string refusal = checkrefusal(check, ratio);
+  std::vector<LeftOut> leftout = leftoutforces(rs, k, held, hold.original, f, opt);
+  const bool kinked = restsonkinks(rs, hold.kinks, leftout);
+  if (!refusal.empty() && (!kinked || !fromsprings(check))) throw StageError(err::kOverflow, label, refusal, {refusal});
   if (const std::string rests = restsonleftout(leftout); !rests.empty())
     throw StageError(err::kDivisionByZero, label, rests, {rests});
   if (const std::string warning = checkwarning(check, ratio); !warning.empty() && !rs.solutionwarned) {

@@ -147,23 +147,22 @@ double directionslack(const RunState& rs, int a, int b);
 // bars' directions, and from springs lying off them, rather than from a
 // spring's own stiffness: bars that lie in one line or plane only to more
 // than their slack (directionslack) hold their node across it by their
-// kink alone, `angle` (the square root of that stiffness over the node's
-// translational stiffness). Where a load turns a bar across that
-// direction by more than that angle (kinkturn: the motion of the node
-// against the bar's far end across the bar, over its length), the
-// structure's stiffness there rests on what linear theory leaves out and
-// the solution is refused (kinkrefusal); a motion of the node with the far
-// ends of its bars, however large, turns nothing. A joint of bars that
-// span space has a kink of the order of 1 rad.
+// kink alone, `angle` (the square root of that stiffness, `stiffness`,
+// over the node's translational stiffness). What linear theory leaves out
+// of those bars is judged with the rest of it (restsonkinks). A joint of
+// bars that span space has a kink of the order of 1 rad.
 struct Kink {
   int node = 0;
   double v[3] = {0.0, 0.0, 0.0};  // unit, along the node's translations
-  double angle = 0.0;
-  int first = 0, count = 0;  // its bars' far ends: Kinks::ends[first .. first + count)
+  double angle = 0.0, stiffness = 0.0;
+  int first = 0, count = 0;  // its bars: Kinks::ends[first .. first + count)
+};
+struct KinkEnd {
+  int other = 0, element = 0;  // a bar's far end and the bar
 };
 struct Kinks {
   std::vector<Kink> at;  // by node
-  std::vector<int> ends;
+  std::vector<KinkEnd> ends;
 };
 
 // Holds freedoms by the penalty method: the freedoms 1..n that a
@@ -184,18 +183,6 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
                                      std::vector<char>& held, std::vector<double>& original,
                                      int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr,
                                      Kinks* kinks = nullptr, stiffness::ShellHolds* shells = nullptr);
-
-// The largest turn of the bars of `kink` across it in load case `lc` of
-// the displacements rs.loadvec holds: over its bars, the motion of the
-// node against the bar's far end along the part of the kink's direction
-// across the bar, over the bar's length; the far end of that bar into
-// `far`.
-double kinkturn(const RunState& rs, const Kinks& kinks, const Kink& kink, int lc, int* far = nullptr);
-
-// The refusal of displacements (rs.loadvec) that turn the bars of a kink
-// by more than its angle, the first by node and load case; empty when
-// there is none. Said in words alone, as a mechanism is.
-std::string kinkrefusal(const RunState& rs, const Kinks& kinks);
 
 // A spring's matrix as the model gives it is rounded: each value to the
 // digits it is written with, and to the single precision of its group, as

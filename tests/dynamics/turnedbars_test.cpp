@@ -1617,7 +1617,9 @@ TEST_F(TurnedBars, BarsKinkedBeyondTheirSlackAreNeverWrittenBeyondLinearTheory) 
     const Outcome typed = statics(rounded, turnedabout({1, 2, 3}, 37 * std::numbers::pi / 180), 3, 6, Typed{"", 0, 0});
     EXPECT_FALSE(typed.done);
     ASSERT_FALSE(typed.messages.empty());
-    EXPECT_EQ(typed.messages.back().rfind("NEARLY A MECHANISM AT NODE 3, D", 0), 0u) << typed.messages.back();
+    EXPECT_EQ(typed.messages.back().rfind("NEARLY A MECHANISM: IN LOAD CASE 1 ", 0), 0u) << typed.messages.back();
+    EXPECT_NE(typed.messages.back().find("(ELEMENT 2, NODES 3 AND 2, MOST)"), std::string::npos)
+        << typed.messages.back();
   }
 }
 
@@ -1696,9 +1698,10 @@ TEST_F(TurnedBars, KinkedBarsAreJudgedByTheirTurnNotByTheMotionOfTheirNodes) {
   // apex by 558.6, 8.8 of that against its feet (refused too). A load that
   // turns the tripod's bars by 0.6 of their kink is solved, with the
   // warning that linear theory leaves out much of their force (0.6 of
-  // it), one that turns them by 1.1 of it refused, and so is the dome under
-  // 50 kN at each of its free nodes; the same wherever the model lies, in
-  // both solvers.
+  // it), one that turns them by 0.7 or 1.1 of it refused (what their turn
+  // leaves out then does 1.05 times the work of the kink's stiffness, or
+  // more), and so is the dome under 50 kN at each of its free nodes; the
+  // same wherever the model lies, in both solvers.
   const double k2 = 3 * 210000 * 100 / (1000 / std::cos(2 * std::numbers::pi / 180)) *
                     std::pow(std::sin(2 * std::numbers::pi / 180), 2);
   auto loaded = [](Given g, const std::vector<int>& nodes, double load) {
@@ -1735,6 +1738,7 @@ TEST_F(TurnedBars, KinkedBarsAreJudgedByTheirTurnNotByTheMotionOfTheirNodes) {
        -50 - 26.7792272762874 / k2, loaded(tripod(2), apex, 26.7792272762874)},
       {"a tripod, its bars turned by 0.6 of their kink", loaded(tripod(2), apex, tripodload(2, 0.6)), Warned,
        -tripodload(2, 0.6) / k2, {}},
+      {"a tripod, its bars turned by 0.7 of their kink", loaded(tripod(2), apex, tripodload(2, 0.7)), Refused, 0, {}},
       {"a tripod, its bars turned by 1.1 of their kink", loaded(tripod(2), apex, tripodload(2, 1.1)), Refused, 0, {}},
       {"a lattice dome settling 50 with its rim, 10 at each free node", settled(loaded(latticedome(), free, 10)),
        Nothing, 0, loaded(latticedome(), free, 10)},
@@ -1754,7 +1758,7 @@ TEST_F(TurnedBars, KinkedBarsAreJudgedByTheirTurnNotByTheMotionOfTheirNodes) {
       ASSERT_EQ(got.done, row.said != Refused) << (got.messages.empty() ? "" : got.messages.back());
       if (row.said == Refused) {
         ASSERT_FALSE(got.messages.empty());
-        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM AT NODE ", 0), 0u) << got.messages.back();
+        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM: IN LOAD CASE 1 ", 0), 0u) << got.messages.back();
         continue;
       }
       const std::string warning = beyondlinear(got.messages);
@@ -1793,6 +1797,21 @@ std::vector<Where> linearplacements() {
           {"turned, 10 km off", tenkm, kInFull},
           {"turned, 1 km off, in metres", km, kInFull, true},
           {"turned, 10 km off, in metres", tenkm, kInFull, true}};
+}
+
+// What a static run says of linear theory: nothing, the warning of
+// displacements beyond it, or the refusal of a stiffness that rests on
+// what it leaves out.
+enum Said { Nothing, Warned, Refused };
+void expectsaid(const Outcome& got, Said said) {
+  if (said == Refused) {
+    ASSERT_FALSE(got.done);
+    ASSERT_FALSE(got.messages.empty());
+    EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM: IN LOAD CASE 1 ", 0), 0u) << got.messages.back();
+    return;
+  }
+  ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+  EXPECT_EQ(!beyondlinear(got.messages).empty(), said == Warned) << beyondlinear(got.messages);
 }
 
 // A von Mises truss: two steel bars 1000 long (area 100) from feet pinned
@@ -1834,21 +1853,26 @@ TEST_F(TurnedBars, WhatLinearTheoryLeavesOutOfABarIsSaidFromItsShareOnWhereverIt
   // stiffness along it rests on them and the run is refused (moved to
   // twice its rise, where its bars are unstrained in exact theory, it had
   // been written with a warning); pushed through the bars' kink (twice
-  // the rise), the apex that only their kink holds is refused as such.
+  // the rise), the apex that only their kink holds is refused alike.
+  // Pulled up, its bars in tension stiffen it, which the structure's
+  // figure does not count against it; but the kink that alone holds the
+  // apex turns with them, and from 2/3 of the rise what they leave out
+  // does as much work as the kink's own stiffness: refused alike (it had
+  // been written up to the whole rise).
   // The same at every angle, along the axes, turned, 1 and 10 km away, in
   // metres and typed to six digits, in both solvers.
-  enum Said { Nothing, Warned, Refused };
   struct Row {
     double down;  // of the rise
     bool pushed;
     Said said;
-    const char* refusal = "NEARLY A MECHANISM: IN LOAD CASE 1 ";  // how a refusal begins
   };
   const Row rows[] = {{0.095, true, Nothing},
                       {0.105, true, Warned},
                       {0.6, true, Warned},
                       {0.7, true, Refused},
-                      {2, true, Refused, "NEARLY A MECHANISM AT NODE 3, D"},
+                      {2, true, Refused},
+                      {-0.6, true, Warned},
+                      {-0.7, true, Refused},
                       {0.19, false, Nothing},
                       {0.21, false, Warned},
                       {0.6, false, Warned},
@@ -1864,16 +1888,8 @@ TEST_F(TurnedBars, WhatLinearTheoryLeavesOutOfABarIsSaidFromItsShareOnWhereverIt
         setenv("DERBIN_SOLVER", method, 1);
         const Given g = vonmises(degrees, row.down, row.pushed);
         const Outcome got = statics(w.metres ? inmetres(g) : g, w.metres ? inmetres(w.p) : w.p, 0, 3, w.typed);
-        if (row.said == Refused) {
-          ASSERT_FALSE(got.done);
-          ASSERT_FALSE(got.messages.empty());
-          EXPECT_EQ(got.messages.back().rfind(row.refusal, 0), 0u) << got.messages.back();
-          continue;
-        }
-        ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
-        const std::string warning = beyondlinear(got.messages);
-        EXPECT_EQ(!warning.empty(), row.said == Warned) << warning;
-        if (!warning.empty()) {
+        expectsaid(got, row.said);
+        if (const std::string warning = beyondlinear(got.messages); row.said == Warned) {
           EXPECT_EQ(warning.rfind("WARNING: DISPLACEMENTS BEYOND LINEAR THEORY: IN LOAD CASE 1 THE MOTION ACROSS "
                                   "ELEMENT ", 0),
                     0u)
@@ -1900,12 +1916,27 @@ Given apexonspring(double degrees, double down, double share) {
   return g;
 }
 
-// `vonmises(degrees, down, true)` of two beams whose bending holds next
-// to nothing (I of 1), their feet clamped.
-Given beamtruss(double degrees, double down) {
+// `vonmises(degrees, down, true)` of two members of beams whose bending
+// holds next to nothing (I of 1), `pieces` beams of equal length each,
+// their feet clamped.
+Given beamtruss(double degrees, double down, int pieces = 1) {
   Given g = vonmises(degrees, down, true);
   g.groups = {lineGroup(210000, 100, 7.85e-9, 1)};
-  for (Element& e : g.elements) e.type = 7;
+  g.elements.clear();
+  for (const int foot : {1, 2}) {
+    int from = foot;
+    for (int p = 1; p <= pieces; ++p) {
+      int to = 3;
+      if (p < pieces) {
+        V3 at{};
+        for (int c = 0; c < 3; ++c) at[c] = g.nodes[foot - 1][c] + (g.nodes[2][c] - g.nodes[foot - 1][c]) * p / pieces;
+        g.nodes.push_back(at);
+        to = static_cast<int>(g.nodes.size());
+      }
+      g.elements.push_back({7, {from, to}, 1});
+      from = to;
+    }
+  }
   for (auto& [node, codes] : g.supports) codes = {1, 2, 3, 4, 5, 6};
   return g;
 }
@@ -1928,12 +1959,11 @@ TEST_F(TurnedBars, AStiffnessThatRestsOnWhatLinearTheoryLeavesOutIsRefusedHoweve
   // forces left out do less than the work of the linear ones along the
   // motion, and refused from there on (both had been written with the
   // warning alone however far they were pushed); so is the truss of two
-  // beams, whose chords count as the bars do (below that, beams are not
-  // judged one by one). A cantilever of beams,
-  // whose tip draws in as its beams turn, leaves nothing of it in them: it
-  // is said from a turn of 0.1 rad at its tip, nothing below. Along the
-  // axes, turned in its plane and 10 km away, in both solvers.
-  enum Said { Nothing, Warned, Refused, Solved };
+  // beams, whose chords count as the bars do (below that it is warned as
+  // the bars are; it had been written without a word). A cantilever of
+  // beams, whose tip draws in as its beams turn, leaves nothing of it in
+  // them: it is said from a turn of 0.1 rad at its tip, nothing below.
+  // Along the axes, turned in its plane and 10 km away, in both solvers.
   struct Row {
     std::string name;
     Given model;
@@ -1948,7 +1978,7 @@ TEST_F(TurnedBars, AStiffnessThatRestsOnWhatLinearTheoryLeavesOutIsRefusedHoweve
     // 1.5 w / h / 1.1: 0.95 and 1.09.
     rows.push_back({"on a spring, pushed 0.7 of its rise" + at, apexonspring(degrees, 0.7, 0.1), Warned});
     rows.push_back({"on a spring, pushed 0.8 of its rise" + at, apexonspring(degrees, 0.8, 0.1), Refused});
-    rows.push_back({"of beams, pushed 0.6 of its rise" + at, beamtruss(degrees, 0.6), Solved, 3, 6});
+    rows.push_back({"of beams, pushed 0.6 of its rise" + at, beamtruss(degrees, 0.6), Warned, 3, 6});
     rows.push_back({"of beams, pushed 0.7 of its rise" + at, beamtruss(degrees, 0.7), Refused, 3, 6});
   }
   rows.push_back({"a cantilever whose tip turns by 0.09 rad", loadedcantilever(0.09), Nothing, 3, 6});
@@ -1961,18 +1991,39 @@ TEST_F(TurnedBars, AStiffnessThatRestsOnWhatLinearTheoryLeavesOutIsRefusedHoweve
       const char* method = run++ % 2 ? "sparse" : "band";
       SCOPED_TRACE(row.name + ", placement " + std::to_string(run) + ", " + method);
       setenv("DERBIN_SOLVER", method, 1);
-      const Outcome got = statics(row.model, p, row.anatype, row.ndof);
-      if (row.said == Refused) {
-        ASSERT_FALSE(got.done);
-        ASSERT_FALSE(got.messages.empty());
-        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM: IN LOAD CASE 1 ", 0), 0u) << got.messages.back();
-        continue;
-      }
-      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
-      if (row.said != Solved) {
-        EXPECT_EQ(!beyondlinear(got.messages).empty(), row.said == Warned) << beyondlinear(got.messages);
-      }
+      expectsaid(statics(row.model, p, row.anatype, row.ndof), row.said);
     }
+}
+
+TEST_F(TurnedBars, ALineOfBeamsIsJudgedAsOneMemberWhateverItsMesh) {
+  // A member of several beams in a line is judged as one: what linear
+  // theory leaves out of its force against the largest force along it, so
+  // that a truss of two members of beams is said as the truss of bars is
+  // (from an apex moved by 0.1 of its rise, where their shortening is 0.05
+  // of their elongation) and refused from 2/3 of it, however many beams
+  // make a member (it had been written without a word up to 2/3 of its
+  // rise). A member of several beams bends into the cubic its clamped
+  // ends give it, and shortens by up to 1.2 times its chord's shortening:
+  // the rows lie beyond that of either threshold. At 1 degree, along the axes, turned,
+  // typed to six digits, 1 and 10 km away and in metres, in both solvers.
+  struct Row {
+    double down;  // of the rise
+    Said said;
+  };
+  const Row rows[] = {{0.07, Nothing}, {0.13, Warned}, {0.5, Warned}, {0.7, Refused}};
+  const std::vector<Where> placements = linearplacements();
+  int run = 0;
+  const double degrees = 1.0;
+  for (const Row& row : rows)
+    for (const int pieces : {1, 2, 4, 8})
+      for (const Where& w : placements) {
+        const char* method = run++ % 2 ? "sparse" : "band";
+        SCOPED_TRACE(std::to_string(degrees) + " degrees, pushed " + std::to_string(row.down) + " of its rise, " +
+                     std::to_string(pieces) + " beams a member, " + w.name + ", " + method);
+        setenv("DERBIN_SOLVER", method, 1);
+        const Given g = beamtruss(degrees, row.down, pieces);
+        expectsaid(statics(w.metres ? inmetres(g) : g, w.metres ? inmetres(w.p) : w.p, 3, 6, w.typed), row.said);
+      }
 }
 
 // A lattice dome of steel bars (area 2000), a spherical cap of 20 m span

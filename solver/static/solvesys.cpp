@@ -869,9 +869,8 @@ std::vector<std::string> heldnormalrotationnotice(RunState& rs, const std::vecto
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (rs.heldnormalshown || !at.spatial() || !at.allrotations()) return {};
   rs.heldnormalshown = true;
-  const std::string notice = stiffness::beamheldnotice(rs, nodeholds(rs, held));
-  if (notice.empty()) return {};
-  return {notice};
+  if (std::string notice = stiffness::beamheldnotice(rs, nodeholds(rs, held)); !notice.empty()) return {notice};
+  return {};
 }
 
 void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,

@@ -67,17 +67,15 @@ double normalslack(const std::array<Vec3, 4>& corner) {
 std::vector<HeldMask> heldfreedoms(const ModelFiles& files, int anatype, int nnodes) {
   const model::AnalysisType& at = model::freedomsof(anatype);
   if (!at.allrotations() || nnodes < 1) return {};
-  std::vector<HeldMask> held;
   try {
-    const std::vector<model::NodeRecord> records = readvplfile(files, nnodes, 0);
-    held.assign(static_cast<std::size_t>(nnodes) + 1, 0);
-    for (const model::NodeRecord& r : records)
+    std::vector<HeldMask> held(static_cast<std::size_t>(nnodes) + 1, 0);
+    for (const model::NodeRecord& r : readvplfile(files, nnodes, 0))
       if (at.nodefreedom(r.dof) != 0 && r.node >= 1 && r.node <= nnodes)
         held[static_cast<std::size_t>(r.node)] |= 1u << (r.dof - model::DX);
+    return held;
   } catch (const StageError&) {
-    held.clear();
+    return {};
   }
-  return held;
 }
 
 namespace {

@@ -547,7 +547,7 @@ void nodekinks(const sparse::SparseMatrix& k, const NodeAt& node, int base, int 
 // bars and springs meet, and of those that only beams and bars meet, a beam
 // of a group without section among them and no spring, with the
 // directions that only a kink of bars holds (nodekinks): `held` and
-// `original` as holdfreedoms leaves them, `nodelargest` the largest
+// `original` as HeldFreedoms leaves them, `nodelargest` the largest
 // diagonal of the kind of an equation at its node; appended in the order
 // of the nodes.
 template <class NodeLargest>
@@ -704,38 +704,50 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
   return 0;
 }
 
-stiffness::ShellHolds shellholdsof(const RunState& rs, const std::vector<Constraint>& cons) {
+namespace {
+
+// What the constraints (held[eq] == 1) hold at each node, entry n for node
+// n, in a model with every rotation.
+std::vector<stiffness::HeldMask> nodeholds(const RunState& rs, const std::vector<char>& held) {
+  const model::AnalysisType& at = model::freedomsof(rs.anatype);
+  std::vector<stiffness::HeldMask> nodes(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
+  for (int node = 1; node <= rs.nnodes; ++node)
+    for (int f = model::DX; f <= model::RZ; ++f) {
+      const std::size_t e = static_cast<std::size_t>(node - 1) * at.ndof + at.nodefreedom(f);
+      if (e < held.size() && held[e] == 1) nodes[static_cast<std::size_t>(node)] |= 1u << (f - model::DX);
+    }
+  return nodes;
+}
+
+// The holds of rotations at the shells' nodes that span part of a shell's
+// normal, from the constraints `cons` and the freedoms they hold.
+stiffness::ShellHolds shellholdsof(const RunState& rs, const std::vector<Constraint>& cons,
+                                   const std::vector<char>& held) {
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (!at.allrotations() || rs.nnodes < 1) return {};
-  const int ndof = at.ndof;
-  std::vector<stiffness::HeldMask> masks(static_cast<std::size_t>(rs.nnodes) + 1, 0);
+  // The nodes where a rotation is held at a value other than 0.
   std::vector<char> prescribed;
-  for (const Constraint& c : cons) {
-    const int node = (c.eq - 1) / ndof + 1, d = (c.eq - 1) % ndof + 1;
-    if (node < 1 || node > rs.nnodes) continue;
-    masks[static_cast<std::size_t>(node)] |= 1u << (d - 1);
-    if (d > at.translations && c.value != 0.0) {
-      if (prescribed.empty()) prescribed.assign(masks.size(), 0);
-      prescribed[static_cast<std::size_t>(node)] = 1;
+  for (const Constraint& c : cons)
+    if ((c.eq - 1) % at.ndof >= at.translations && c.value != 0.0) {
+      prescribed.resize(static_cast<std::size_t>(rs.nnodes) + 1, 0);
+      prescribed[static_cast<std::size_t>((c.eq - 1) / at.ndof + 1)] = 1;
     }
-  }
+  const std::vector<stiffness::HeldMask> masks = nodeholds(rs, held);
   return everyrotationheld(rs, masks, prescribed, stiffness::shellholds(rs, masks, prescribed));
 }
 
-std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
-                                     std::vector<char>& held, std::vector<double>& original, int* dropped,
-                                     std::vector<HeldDirection>* directions, Kinks* kinks,
-                                     stiffness::ShellHolds* shells) {
-  if (kinks) *kinks = Kinks{};
+}  // namespace
+
+HeldFreedoms::HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
   held.assign(static_cast<std::size_t>(n) + 1, 0);
   original.assign(static_cast<std::size_t>(n) + 1, 0.0);
-  std::vector<Constraint> cons = readconstraints(rs, dropped);
-  if (shells) *shells = shellholdsof(rs, cons);
-  for (const Constraint& c : cons) {
+  constraints = readconstraints(rs, &dropped);
+  for (const Constraint& c : constraints) {
     if (!held[c.eq]) original[c.eq] = k.diag(c.eq);
     k.diag(c.eq) = kPenalty;
     held[c.eq] = 1;
   }
+  shells = shellholdsof(rs, constraints, held);
   // The largest diagonal of each kind, translations and rotations, of
   // the matrix as assembled, over the freedoms that no spring to the
   // ground stiffens: a spring far stiffer than the elements (a support by
@@ -774,12 +786,13 @@ std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k
       held[i] = 2;
     }
   }
-  if (directions) {
-    directions->clear();
-    Kinks unused;
-    stifflessdirections(rs, k, held, original, nodelargest, *directions, kinks ? *kinks : unused);
-  }
-  return cons;
+  stifflessdirections(rs, k, held, original, nodelargest, directions, kinks);
+  unroundsprings(rs, k, kept);
+  holddirections(k, at.ndof, at.translations, directions, kept);
+  for (int e = 1; e <= n; ++e)
+    if (held[static_cast<std::size_t>(e)] == 2 && stiffless++ == 0) firststiffless = e;
+  for (const HeldDirection& d : directions)
+    if (stiffless++ == 0 || d.eq < firststiffless) firststiffless = d.eq;
 }
 
 std::string stifflessnotice(int anatype, int ndof, int count, int first) {
@@ -794,16 +807,8 @@ std::vector<std::string> heldnormalrotationnotice(RunState& rs, const std::vecto
   const model::AnalysisType& at = model::freedomsof(rs.anatype);
   if (rs.heldnormalshown || !at.spatial() || !at.allrotations()) return {};
   rs.heldnormalshown = true;
-  // What the constraints hold at each node.
-  std::vector<stiffness::HeldMask> nodes(static_cast<std::size_t>(std::max(rs.nnodes, 0)) + 1, 0);
-  for (int node = 1; node <= rs.nnodes; ++node)
-    for (int f = model::DX; f <= model::RZ; ++f) {
-      const std::size_t e = static_cast<std::size_t>(node - 1) * at.ndof + at.nodefreedom(f);
-      if (e < held.size() && held[e] == 1) nodes[static_cast<std::size_t>(node)] |= 1u << (f - model::DX);
-    }
-  const std::string notice = stiffness::beamheldnotice(rs, nodes);
-  if (notice.empty()) return {};
-  return {notice};
+  if (std::string notice = stiffness::beamheldnotice(rs, nodeholds(rs, held)); !notice.empty()) return {notice};
+  return {};
 }
 
 void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,

@@ -91,7 +91,7 @@ std::vector<Constraint> readconstraints(const RunState& rs, int* dropped = nullp
 //   stiffens (the axis of beams without torsion constant, as the rotation
 //   about X of such beams along X is held at zero).
 // Along a global axis such a direction's diagonal is 0 and the freedom is
-// held as any other without stiffness (holdfreedoms).
+// held as any other without stiffness (HeldFreedoms).
 //
 // An element stiffens the directions of its own stiff parts: a bar and a
 // beam their axis, a beam the axes across it that its moments of inertia
@@ -165,24 +165,6 @@ struct Kinks {
   std::vector<KinkEnd> ends;
 };
 
-// Holds freedoms by the penalty method: the freedoms 1..n that a
-// constraint of ".vpl" names (held[eq] = 1) and those without stiffness,
-// whose diagonal is at most kZeroDiagonal of the largest of their kind
-// over the freedoms that no spring to the ground stiffens, and of the
-// largest of their kind at their own node (held[eq] = 2), get kPenalty on the diagonal of `k`; every other entry of
-// `held` (0..n) is 0. Returns the constraints, in file order. The diagonals
-// replaced are kept in `original` (0..n, entries of free freedoms unused)
-// for releasefreedoms.
-//
-// `directions`, when given, receives the directions without stiffness at
-// the nodes that only bars and springs stiffen, and at those of beams
-// without section (HeldDirection), ordered by node; `kinks`, the
-// directions that a kink of bars alone holds (Kink); `shells`, the holds at
-// the shells' nodes that span part of a shell's normal (shellholdsof).
-std::vector<Constraint> holdfreedoms(const RunState& rs, sparse::SparseMatrix& k, int n,
-                                     std::vector<char>& held, std::vector<double>& original,
-                                     int* dropped = nullptr, std::vector<HeldDirection>* directions = nullptr,
-                                     Kinks* kinks = nullptr, stiffness::ShellHolds* shells = nullptr);
 
 // A spring's matrix as the model gives it is rounded: each value to the
 // digits it is written with, and to the single precision of its group, as
@@ -295,37 +277,33 @@ int loadacross(const RunState& rs, int ndof, int translations, const std::vector
 void releasefreedoms(sparse::SparseMatrix& k, const std::vector<char>& held,
                      const std::vector<double>& original);
 
-// The holds of rotations at the shells' nodes that span part of a shell's
-// normal (stiffness::shellholds), from the constraints `cons` of the run.
-stiffness::ShellHolds shellholdsof(const RunState& rs, const std::vector<Constraint>& cons);
-
-// Freedoms held (holdfreedoms) for the life of this object: the matrix is
-// given back its own diagonals when it ends, also when a solution fails.
+// Freedoms held by the penalty method for the life of this object: the
+// freedoms 1..n that a constraint of ".vpl" names (held[eq] = 1) and those
+// without stiffness, whose diagonal is at most kZeroDiagonal of the
+// largest of their kind over the freedoms that no spring to the ground
+// stiffens, and of the largest of their kind at their own node (held[eq]
+// = 2), get kPenalty on the diagonal of `k`; every other entry of `held`
+// (0..n) is 0. The diagonals replaced are kept in `original` (0..n,
+// entries of free freedoms unused): the matrix is given back its own
+// diagonals when the object ends, also when a solution fails.
 struct HeldFreedoms {
   sparse::SparseMatrix& k;
   std::vector<char> held;
   std::vector<double> original;
-  std::vector<Constraint> constraints;
-  // The holds at the shells' nodes that span part of a shell's normal.
+  std::vector<Constraint> constraints;  // in file order
+  // The holds at the shells' nodes that span part of a shell's normal
+  // (stiffness::shellholds).
   stiffness::ShellHolds shells;
   int dropped = 0;  // constraints on freedoms the analysis type does not have
   // Directions without stiffness at nodes of bars, springs and beams
-  // without section, held in k.
+  // without section (HeldDirection), held in k, ordered by node; and the
+  // directions that a kink of bars alone holds (Kink).
   std::vector<HeldDirection> directions;
   Kinks kinks;
   std::vector<std::pair<std::size_t, double>> kept;
   int stiffless = 0;       // freedoms held for want of stiffness (held 2), and directions
   int firststiffless = 0;  // the first of them, an equation
-  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n) : k(k_) {
-    constraints = holdfreedoms(rs, k, n, held, original, &dropped, &directions, &kinks, &shells);
-    const model::AnalysisType& at = model::freedomsof(rs.anatype);
-    unroundsprings(rs, k, kept);
-    holddirections(k, at.ndof, at.translations, directions, kept);
-    for (int e = 1; e <= n; ++e)
-      if (held[static_cast<std::size_t>(e)] == 2 && stiffless++ == 0) firststiffless = e;
-    for (const HeldDirection& d : directions)
-      if (stiffless++ == 0 || d.eq < firststiffless) firststiffless = d.eq;
-  }
+  HeldFreedoms(const RunState& rs, sparse::SparseMatrix& k_, int n);
   ~HeldFreedoms() {
     releasedirections(k, kept);
     releasefreedoms(k, held, original);

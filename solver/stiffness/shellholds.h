@@ -7,12 +7,10 @@
 // its membrane by an artifice (solver/elements/shell.h), which must not
 // decide what a hold does. So where the held rotations span the part p =
 // |P n|^2 of a shell's unit normal n (P the projector on the held
-// directions), the shell's tie comes off at that node: whole where p lies
-// beyond the rounding of the normal, p / s^2 of it within (s the normal's
-// slack from the digits of its corners' relative positions, normalslack;
-// heldrelease). A hold of the rotation about a flat shell's normal then
-// holds nothing of it, a hold in the shell's plane holds its slope as it
-// stands, and a hold of more rotations never makes the model softer.
+// directions), the shell's tie comes off at that node by heldrelease: a
+// hold of the rotation about a flat shell's normal holds nothing of it, a
+// hold in the shell's plane holds its slope as it stands, and a hold of
+// more rotations never makes the model softer.
 //
 // Between the two a held direction is in part the shell's bending slope,
 // in part its rotation about the normal: what it holds of the slope is
@@ -35,7 +33,8 @@ double heldpart(HeldMask held, const Vec3& n);
 
 // How far a shell's tie of its rotation about the normal to its membrane
 // comes off where the held rotations span the part p of its normal, whose
-// slack is `slack` (radians): min(1, p / slack^2).
+// slack is `slack` (radians, normalslack): min(1, p / slack^2), whole
+// beyond the rounding of the normal, continuously within it.
 double heldrelease(double p, double slack);
 
 // A node whose held rotations span part of a shell's normal there beyond

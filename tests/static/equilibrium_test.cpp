@@ -119,6 +119,24 @@ TEST(SolutionCheck, RefinementIsTakenWhereTheEstimateAsksAndKeptWhereItHelps) {
       if (c.verdict == Verdict::Refused) {
         EXPECT_NE(statics::checkrefusal(check, "").find("OR MORE (REFINEMENT DOES NOT LOWER IT)"), std::string::npos);
       }
+      // The nodal forces are K u of the solution the check leaves, refined
+      // or not, with the held freedoms' own diagonals: each within a few
+      // units of the last place of the magnitudes of its row's terms.
+      ASSERT_FALSE(check.forces.empty());
+      std::vector<long double> want(7, 0.0L), size(7, 0.0L);
+      sparse::eachentry(ch.k, [&](int i, int j, double v) {
+        if (i == j && ch.held[i]) v = ch.original[i];
+        const double ui = ch.rs.loadvec(1, i), uj = ch.rs.loadvec(1, j);
+        want[i] += static_cast<long double>(v) * uj;
+        size[i] += std::fabs(static_cast<long double>(v) * uj);
+        if (i == j) return;
+        want[j] += static_cast<long double>(v) * ui;
+        size[j] += std::fabs(static_cast<long double>(v) * ui);
+      });
+      for (int e = 1; e <= 6; ++e)
+        EXPECT_NEAR(check.forces(1, e), static_cast<double>(want[e]),
+                    4.0 * std::numeric_limits<double>::epsilon() * static_cast<double>(size[e]))
+            << "freedom " << e;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -863,6 +864,59 @@ TEST(SolutionCheck, ChosenRowsOfTheProductAreTheWholeProductsRows) {
         else
           EXPECT_EQ(got, -7.0) << e;
       }
+  }
+}
+
+TEST(SolutionCheck, EnergyRatioIsToldAboveALimitOnlyWhereItLiesThere) {
+  // Free chains of 200 springs moved by x_i = 1 + s i: a rigid translation
+  // and a stretch whose energy ratio is some s^2 / 4, from far above
+  // kRigidEnergy down to nothing. The plain sums say "above" only where the
+  // doubled ratio lies above the limit, and do say it where the motion
+  // keeps plainly more energy than round-off. Springs of unit stiffness
+  // cancel exactly; springs of tenths leave the plain sums their rounding,
+  // far above the ratio of the smallest stretches.
+  const int n = 201;
+  auto chain = [&](bool tenths) {
+    sparse::Connectivity c;
+    for (int i = 1; i < n; ++i) c.add({i, i + 1});
+    sparse::SparseMatrix k = sparse::pattern(n, 1, c);
+    for (int i = 1; i < n; ++i) {
+      const double s = tenths ? 0.1 * (i % 7 + 1) : 1.0;
+      sparse::addentry(k, i, i, s);
+      sparse::addentry(k, i + 1, i + 1, s);
+      sparse::addentry(k, i, i + 1, -s);
+    }
+    return k;
+  };
+  const std::vector<char> held(n + 1, 0);
+  enum Told { Yes, No, Either };
+  struct Case {
+    double stretch;
+    Told plain;  // by the plain sums, against kRigidEnergy
+  };
+  // The ratio 2.5e-5, 2.5e-9, 1e-12 (within the plain sums' bound of the
+  // limit), 2.26e-13 and 2.0e-13 (either side of it), 2.5e-17, 2.5e-21, 0.
+  const Case cases[] = {{1e-2, Yes}, {1e-4, Yes}, {2e-6, Either}, {9.5e-7, Either},
+                        {9e-7, No},  {1e-8, No},  {1e-10, No},    {0.0, No}};
+  for (const bool tenths : {false, true}) {
+    const sparse::SparseMatrix k = chain(tenths);
+    for (const double limit : {statics::kRigidEnergy, 1e-9, 1e-20}) {
+      for (const Case& cs : cases) {
+        char trace[80];
+        std::snprintf(trace, sizeof trace, "%s, limit %g, stretch %g", tenths ? "tenths" : "units", limit, cs.stretch);
+        SCOPED_TRACE(trace);
+        std::vector<double> x(n + 1, 0.0);
+        for (int i = 1; i <= n; ++i) x[i] = 1.0 + cs.stretch * i;
+        const bool above = statics::energyratioabove(k, held, x.data(), limit);
+        const double ratio = statics::energyratio(k, held, x.data());
+        if (above) {
+          EXPECT_GT(ratio, limit);
+        }
+        if (limit == statics::kRigidEnergy && cs.plain != Either) {
+          EXPECT_EQ(above, cs.plain == Yes) << ratio;
+        }
+      }
+    }
   }
 }
 

@@ -727,9 +727,21 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   // The products y = K x of a solution x, the corrections d (solved in
   // place of the residuals), every load case in one solution, and the
   // estimates. K x goes once its residuals are formed: it would stand
-  // beside the factor and the solution's work space, the run's peak; K u
-  // is formed again for the forces.
+  // beside the factor and the solution's work space, the run's peak.
   std::vector<Doubled> y;
+  // The nodal forces K u of the matrix without its constraints, as a sum
+  // a value each, from the doubled product y of u.
+  auto nodalforces = [&] {
+    unheld(k, held, original, u, nc, stride, y);
+    out.forces.dim(nc, rs.neq);
+    for (int c = 0; c < nc; ++c) {
+      double* fc = out.forces.row(c + 1);
+      for (int e = 1; e <= k.n; ++e) {
+        const Doubled& ke = y[static_cast<std::size_t>(e) * nc + c];
+        fc[e] = ke.hi + ke.lo;
+      }
+    }
+  };
   std::vector<double> d;
   auto correct = [&](const double* x, std::vector<double>& corr, std::vector<double>& err) {
     productdoubled(k, x, nc, stride, y);
@@ -754,9 +766,14 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
                                                          std::free);
   if (!zeros && all > 0) throw std::bad_alloc();
   std::span<double> both(zeros.get(), 2 * all);
+  // The forces' room beside the zeros, below the passes' scratch.
+  out.forces.dim(nc, rs.neq);
   forcesofroundoff(rs, k, held, original, u, nc, stride, nullptr, both.data() + all);
   productdoubled(k, u, nc, stride, y);
   residualfrom(y, k.n, b, both.data(), nc, stride);
+  // The forces of this u, kept as they are (one value a freedom and load
+  // case, half of y) for as long as no refinement changes u.
+  nodalforces();
   std::vector<Doubled>().swap(y);
   out.solution.assign(static_cast<std::size_t>(nc), HUGE_VAL);
   out.matrix.assign(static_cast<std::size_t>(nc), HUGE_VAL);
@@ -773,6 +790,9 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   zeros.reset();
   if (!matrixdone || worst(out.solution) > kRefineAbove) {
     matrixdone = false;
+    // Refined, u changes and its forces are formed again at the end; they
+    // would stand beside the refinement's vectors meanwhile.
+    out.forces = Table2<double>();
     productdoubled(k, u, nc, stride, y);
     d.assign(all, 0.0);
     residualfrom(y, k.n, b, d.data(), nc, stride);
@@ -814,18 +834,12 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   for (int c = 0; c < nc; ++c) out.error[c] = out.solution[c] + out.matrix[c];
 
   // The balance of the nodal forces K u of the matrix without its
-  // constraints.
-  productdoubled(k, u, nc, stride, y);
-  unheld(k, held, original, u, nc, stride, y);
-  out.forces.dim(nc, rs.neq);
-  for (int c = 0; c < nc; ++c) {
-    double* fc = out.forces.row(c + 1);
-    for (int e = 1; e <= k.n; ++e) {
-      const Doubled& ke = y[static_cast<std::size_t>(e) * nc + c];
-      fc[e] = ke.hi + ke.lo;
-    }
+  // constraints; formed again only where the refinement moved u.
+  if (out.refinements > 0 || out.forces.empty()) {
+    productdoubled(k, u, nc, stride, y);
+    nodalforces();
+    std::vector<Doubled>().swap(y);
   }
-  std::vector<Doubled>().swap(y);
   Table2<double> forcevec = out.forces;
   springreactions(rs, forcevec);
   if (heldreactions) heldreactions(forcevec);

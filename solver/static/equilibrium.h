@@ -298,6 +298,10 @@ std::string checksummary(const SolutionCheck& c);
 // the held freedoms left out): |x.K x| over |x|.|K| |x|, x.K x in doubled
 // precision; 0 for x = 0.
 double energyratio(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x);
+// Whether energyratio(k, held, x) certainly lies above `limit`, told from
+// sums in plain precision and the bounds of their rounding; false where
+// they leave it open.
+bool energyratioabove(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x, double limit);
 
 // True when the motion x (equations 1..k.n, held freedoms left out) is one
 // that the matrix k (held freedoms with their own diagonals `original`)

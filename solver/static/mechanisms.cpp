@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <optional>
@@ -145,6 +146,40 @@ StrainEnergy strainenergy(const sparse::SparseMatrix& k, const std::vector<doubl
 
 double energyratio(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x) {
   return strainenergy(k, freepart(k, held, x)).ratio();
+}
+
+// energyratioabove: the energy e and the magnitudes b summed in plain
+// precision, a column's terms and then the columns. Each term meets at
+// most N = nnz + n + 3 roundings on its way, so that e and b lie within
+// gamma = N eps of b of their exact values, and any sum of them within
+// 2 gamma (products that underflow add their own spacing at most, N of
+// them); the doubled sums' ratio then lies above
+// ((1 - gamma) e / b - 2 gamma) / (1 + 2 gamma).
+bool energyratioabove(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x, double limit) {
+  const std::vector<double> free = freepart(k, held, x);
+  const double terms = static_cast<double>(k.nnz()) + k.n + 3.0;
+  double e = 0.0, b = 0.0;
+  for (sparse::ValueBlocks blk(k); blk.next();)
+    for (int j = blk.j0; j < blk.j1; ++j) {
+      const int* rows = k.rows(j);
+      const int first = k.colptr[j], last = k.colptr[j + 1] - 1;
+      const double* values = blk.values + (first - k.colptr[blk.j0]);
+      const double xj = free[static_cast<std::size_t>(j) + 1];
+      double s = 0.0, m = 0.0;
+      for (int p = first; p < last; ++p) {
+        const double t = values[p - first] * free[static_cast<std::size_t>(rows[p - first]) + 1];
+        s += t;
+        m += std::fabs(t);
+      }
+      const double d = last >= first ? values[last - first] * xj : 0.0;
+      e += xj * (2.0 * s + d);
+      b += std::fabs(xj) * (2.0 * m + std::fabs(d));
+    }
+  if (!std::isfinite(e) || !(b > 0.0) || !std::isfinite(b)) return false;
+  const double gamma = terms * std::numeric_limits<double>::epsilon() +
+                       terms * std::numeric_limits<double>::denorm_min() / b;
+  if (!(gamma < 0.25)) return false;
+  return ((1.0 - gamma) * std::fabs(e) / b - 2.0 * gamma) / (1.0 + 2.0 * gamma) > limit;
 }
 
 bool heldbyroundoff(const RunState& rs, const sparse::SparseMatrix& k, const std::vector<char>& held,
@@ -326,7 +361,10 @@ Unheld unheldmotion(const RunState& rs, const sparse::SparseMatrix& k, const std
   out.found = true;
   if (!step(false, loads)) return out;
   out.found = false;
-  if (!(energyratio(k, held, y.data()) <= kRigidEnergy)) return out;
+  // A motion that plainly keeps more energy than round-off leaves ends
+  // the test without the doubled sums.
+  if (energyratioabove(k, held, y.data(), kRigidEnergy) || !(energyratio(k, held, y.data()) <= kRigidEnergy))
+    return out;
   out.found = true;
   if (!step(true, nullptr)) return out;
   if (heldbyroundoff(rs, k, held, original, y.data())) {

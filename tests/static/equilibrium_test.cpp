@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -119,6 +120,24 @@ TEST(SolutionCheck, RefinementIsTakenWhereTheEstimateAsksAndKeptWhereItHelps) {
       if (c.verdict == Verdict::Refused) {
         EXPECT_NE(statics::checkrefusal(check, "").find("OR MORE (REFINEMENT DOES NOT LOWER IT)"), std::string::npos);
       }
+      // The nodal forces are K u of the solution the check leaves, refined
+      // or not, with the held freedoms' own diagonals: each within a few
+      // units of the last place of the magnitudes of its row's terms.
+      ASSERT_FALSE(check.forces.empty());
+      std::vector<long double> want(7, 0.0L), size(7, 0.0L);
+      sparse::eachentry(ch.k, [&](int i, int j, double v) {
+        if (i == j && ch.held[i]) v = ch.original[i];
+        const double ui = ch.rs.loadvec(1, i), uj = ch.rs.loadvec(1, j);
+        want[i] += static_cast<long double>(v) * uj;
+        size[i] += std::fabs(static_cast<long double>(v) * uj);
+        if (i == j) return;
+        want[j] += static_cast<long double>(v) * ui;
+        size[j] += std::fabs(static_cast<long double>(v) * ui);
+      });
+      for (int e = 1; e <= 6; ++e)
+        EXPECT_NEAR(check.forces(1, e), static_cast<double>(want[e]),
+                    4.0 * std::numeric_limits<double>::epsilon() * static_cast<double>(size[e]))
+            << "freedom " << e;
     }
 }
 
@@ -845,6 +864,59 @@ TEST(SolutionCheck, ChosenRowsOfTheProductAreTheWholeProductsRows) {
         else
           EXPECT_EQ(got, -7.0) << e;
       }
+  }
+}
+
+TEST(SolutionCheck, EnergyRatioIsToldAboveALimitOnlyWhereItLiesThere) {
+  // Free chains of 200 springs moved by x_i = 1 + s i: a rigid translation
+  // and a stretch whose energy ratio is some s^2 / 4, from far above
+  // kRigidEnergy down to nothing. The plain sums say "above" only where the
+  // doubled ratio lies above the limit, and do say it where the motion
+  // keeps plainly more energy than round-off. Springs of unit stiffness
+  // cancel exactly; springs of tenths leave the plain sums their rounding,
+  // far above the ratio of the smallest stretches.
+  const int n = 201;
+  auto chain = [&](bool tenths) {
+    sparse::Connectivity c;
+    for (int i = 1; i < n; ++i) c.add({i, i + 1});
+    sparse::SparseMatrix k = sparse::pattern(n, 1, c);
+    for (int i = 1; i < n; ++i) {
+      const double s = tenths ? 0.1 * (i % 7 + 1) : 1.0;
+      sparse::addentry(k, i, i, s);
+      sparse::addentry(k, i + 1, i + 1, s);
+      sparse::addentry(k, i, i + 1, -s);
+    }
+    return k;
+  };
+  const std::vector<char> held(n + 1, 0);
+  enum Told { Yes, No, Either };
+  struct Case {
+    double stretch;
+    Told plain;  // by the plain sums, against kRigidEnergy
+  };
+  // The ratio 2.5e-5, 2.5e-9, 1e-12 (within the plain sums' bound of the
+  // limit), 2.26e-13 and 2.0e-13 (either side of it), 2.5e-17, 2.5e-21, 0.
+  const Case cases[] = {{1e-2, Yes}, {1e-4, Yes}, {2e-6, Either}, {9.5e-7, Either},
+                        {9e-7, No},  {1e-8, No},  {1e-10, No},    {0.0, No}};
+  for (const bool tenths : {false, true}) {
+    const sparse::SparseMatrix k = chain(tenths);
+    for (const double limit : {statics::kRigidEnergy, 1e-9, 1e-20}) {
+      for (const Case& cs : cases) {
+        char trace[80];
+        std::snprintf(trace, sizeof trace, "%s, limit %g, stretch %g", tenths ? "tenths" : "units", limit, cs.stretch);
+        SCOPED_TRACE(trace);
+        std::vector<double> x(n + 1, 0.0);
+        for (int i = 1; i <= n; ++i) x[i] = 1.0 + cs.stretch * i;
+        const bool above = statics::energyratioabove(k, held, x.data(), limit);
+        const double ratio = statics::energyratio(k, held, x.data());
+        if (above) {
+          EXPECT_GT(ratio, limit);
+        }
+        if (limit == statics::kRigidEnergy && cs.plain != Either) {
+          EXPECT_EQ(above, cs.plain == Yes) << ratio;
+        }
+      }
+    }
   }
 }
 

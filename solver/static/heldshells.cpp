@@ -16,13 +16,8 @@ namespace solver::statics {
 
 namespace {
 
-// The passes of the conjugate gradients, one solution of the factor each,
-// end where the reactions left are kFreedTolerance of the holds' own (in
-// the preconditioner's norm) or after kFreedPasses: the displacements'
-// change is found far sooner than the reactions (RZ held on a roof of 100
-// x 100 shells: 85 % of it after 5 passes, 94 % after 12, of some 400).
-constexpr int kFreedPasses = 12;
-constexpr double kFreedTolerance = 1e-2;
+// The end of the passes (heldshells.h).
+constexpr double kFreedTolerance = 1e-2, kFreedShare = 0.1, kFreedWork = 1e7;
 
 // A share as the warnings state it: two significant digits.
 std::string percent(double share) {
@@ -48,13 +43,23 @@ struct Freed {
     for (std::size_t c = 0; c < size(); ++c)
       for (std::size_t e = start[c]; e < start[c + 1]; ++e) w[entry[e].first] += y[c] * entry[e].second;
   }
-  // out = E^T K w over the rows that `held` does not hold.
-  void ktranspose(const double* w, double* out, const std::vector<char>& held) const {
+  // out = s E^T K w over the rows that `held` does not hold.
+  void ktranspose(const double* w, double* out, const std::vector<char>& held, double s) const {
     for (std::size_t c = 0; c < size(); ++c) {
       out[c] = 0.0;
       for (std::size_t e = start[c]; e < start[c + 1]; ++e)
-        out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : entry[e].second * w[entry[e].first];
+        out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : s * entry[e].second * w[entry[e].first];
     }
+  }
+  // Coordinate c of E^T v, and v += a E_c.
+  double gather(std::size_t c, const double* v) const {
+    double sum = 0.0;
+    for (const auto& [eq, d] : along[c]) sum += eq > 0 ? d * v[eq] : 0.0;
+    return sum;
+  }
+  void scatter(std::size_t c, double a, double* v) const {
+    for (const auto& [eq, d] : along[c])
+      if (eq > 0) v[eq] += a * d;
   }
 };
 
@@ -162,12 +167,10 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
     const double s2 = std::pow(stiffness::normalslack(corner), 2);
     // The parts of the normal off its nearest axis and across another
     // normal, summed from the components (1 - a square is round-off).
-    const std::size_t axis = std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]) ? 0
-                             : std::fabs(n[1]) >= std::fabs(n[2])                                       ? 1
-                                                                                                         : 2;
+    const auto mag = [&](std::size_t i) { return std::fabs(n[i]); };
+    const std::size_t axis = mag(0) >= mag(1) && mag(0) >= mag(2) ? 0 : mag(1) >= mag(2) ? 1 : 2;
     const auto others = static_cast<stiffness::HeldMask>(7u << (model::RX - model::DX) & ~(1u << (model::RX - model::DX + axis)));
-    const double off = stiffness::heldpart(others, n);
-    const double along = n[axis] * n[axis];
+    const double off = stiffness::heldpart(others, n), along = n[axis] * n[axis];
     for (std::size_t k = 0; k < 4; ++k) {
       if (!every(node[k]) || std::count(node.begin(), node.begin() + static_cast<long>(k), node[k]) > 0) continue;
       At& a = at[static_cast<std::size_t>(node[k])];
@@ -205,9 +208,13 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
   return holds;
 }
 
-bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const double* x, double* dx,
-                    int nv, std::size_t stride) {
-  const int n = hold.k.n;
+int freedpasses(const sparse::Estimate& e, int vectors) {
+  const double work = e.sparse ? e.sparsework : e.bandwork, solution = 0.25 * (e.sparse ? e.sparsebytes : e.bandbytes);
+  return static_cast<int>(std::min((kFreedShare * work + kFreedWork) / (solution * std::max(vectors, 1) + 1.0), 1e6));
+}
+
+bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, int passes, const double* x,
+                    double* dx, int nv, std::size_t stride) {
   const std::vector<char>& held = hold.held;
   const auto vectors = static_cast<std::size_t>(std::max(nv, 0));
   std::fill(dx, dx + stride * vectors, 0.0);
@@ -215,62 +222,55 @@ bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolv
   const std::size_t m = fr.size();
   if (m == 0 || vectors == 0) return true;
   const std::vector<double> inv = nodeblocks(fr);
-  const auto precondition = [&](const double* r, double* z) {
-    for (std::size_t c = 0; c < m; ++c)
-      z[c] = std::inner_product(inv.begin() + 3 * c, inv.begin() + 3 * c + fr.count[c], r + fr.first[c], 0.0);
-  };
   // Per vector (from o = m c on): the reactions r, the preconditioned z,
   // the direction p, S p; the column of the factor's solution in w.
-  std::vector<double> r(m * vectors), z(r.size()), p(r.size()), sp(r.size()), rz(vectors), first(vectors);
-  std::vector<double> w(stride * vectors, 0.0);
-  std::vector<char> going(vectors, 1);
+  std::vector<double> r(m * vectors), z(r.size()), p(r.size()), sp(r.size()), rz(vectors), first(vectors), w(stride * vectors);
+  // z = M^-1 r and rz = r^T z for vector c, and whether its reactions
+  // left are above kFreedTolerance of the first.
+  const auto precondition = [&](std::size_t c) {
+    const std::size_t o = c * m;
+    for (std::size_t i = 0; i < m; ++i)
+      z[o + i] = std::inner_product(inv.begin() + 3 * i, inv.begin() + 3 * i + fr.count[i], r.begin() + o + fr.first[i], 0.0);
+    rz[c] = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
+    return rz[c] > kFreedTolerance * kFreedTolerance * first[c];
+  };
   // What the holds carry of the structure's deformation, -E^T K_g x (the
   // loads on the held rotations go to the supports, held or freed).
-  for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
-    fr.ktranspose(x + c * stride, r.data() + o, held);
-    for (std::size_t i = o; i < o + m; ++i) r[i] = -r[i];
-    precondition(r.data() + o, z.data() + o);
-    for (std::size_t i = o; i < o + m; ++i) rz[c] += r[i] * (p[i] = z[i]);
+  std::vector<char> going(vectors);
+  for (std::size_t c = 0; c < vectors; ++c) {
+    fr.ktranspose(x + c * stride, r.data() + c * m, held, -1.0);
+    going[c] = precondition(c);  // first[c] is 0 yet
     first[c] = rz[c];
-    going[c] = rz[c] > 0.0;
+    std::copy(z.begin() + c * m, z.begin() + c * m + m, p.begin() + c * m);
   }
-  for (int pass = 0; pass < kFreedPasses && std::count(going.begin(), going.end(), 1) > 0; ++pass) {
-    // A^-1 K_g E p, and S p = E^T K E p - E^T K_g A^-1 K_g E p.
+  for (int pass = 0; pass < passes && std::count(going.begin(), going.end(), 1) > 0; ++pass) {
+    // S p = E^T K E p - E^T K_g A^-1 K_g E p.
     std::fill(w.begin(), w.end(), 0.0);
-    for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
+    for (std::size_t c = 0; c < vectors; ++c) {
       if (!going[c]) continue;
       double* wc = w.data() + c * stride;
-      fr.kapply(p.data() + o, wc);
-      for (std::size_t i = 0; i < m; ++i) {  // E^T K E p
-        sp[o + i] = 0.0;
-        for (const auto& [eq, d] : fr.along[i]) sp[o + i] += eq > 0 ? d * wc[eq] : 0.0;
-      }
-      for (int e = 1; e <= n; ++e)
-        if (held[static_cast<std::size_t>(e)]) wc[e] = 0.0;
+      fr.kapply(p.data() + c * m, wc);
+      for (std::size_t i = 0; i < m; ++i) sp[c * m + i] = fr.gather(i, wc);
+      for (std::size_t e = 1; e < held.size() && e < stride; ++e) wc[e] = held[e] ? 0.0 : wc[e];
     }
     solve(w.data(), nv, stride);
     for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
       if (!going[c]) continue;
       const double* wc = w.data() + c * stride;
-      fr.ktranspose(wc, z.data() + o, held);
+      fr.ktranspose(wc, z.data() + o, held, -1.0);
       double psp = 0.0;
-      for (std::size_t i = o; i < o + m; ++i) psp += p[i] * (sp[i] -= z[i]);
+      for (std::size_t i = o; i < o + m; ++i) psp += p[i] * (sp[i] += z[i]);
       // Free, these directions would move without stiffness.
       if (!(psp > 0.0)) return false;
-      const double alpha = rz[c] / psp;
+      const double alpha = rz[c] / psp, last = rz[c];
       double* dc = dx + c * stride;
-      for (int e = 1; e <= n; ++e)
-        if (!held[static_cast<std::size_t>(e)]) dc[e] -= alpha * wc[e];
+      for (std::size_t e = 1; e < held.size() && e < stride; ++e) dc[e] -= held[e] ? 0.0 : alpha * wc[e];
       for (std::size_t i = 0; i < m; ++i) {
-        for (const auto& [eq, d] : fr.along[i])
-          if (eq > 0) dc[eq] += alpha * p[o + i] * d;
+        fr.scatter(i, alpha * p[o + i], dc);
         r[o + i] -= alpha * sp[o + i];
       }
-      precondition(r.data() + o, z.data() + o);
-      const double s = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
-      for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + s / rz[c] * p[i];
-      rz[c] = s;
-      going[c] = s > kFreedTolerance * kFreedTolerance * first[c];
+      going[c] = precondition(c);
+      for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + rz[c] / last * p[i];
     }
   }
   return true;
@@ -282,8 +282,11 @@ double freedchange(const RunState& rs, const HeldFreedoms& hold, const sparse::F
   std::vector<double> dx(stride * static_cast<std::size_t>(rs.nloadcases), 0.0);
   SolveOptions quiet = opt;
   quiet.rep = nullptr;
+  quiet.heldresults = false;
   const HeldSolve solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, quiet); };
-  if (!freedsolutions(rs, hold, solve, rs.loadvec.row(1), dx.data(), rs.nloadcases, stride)) return HUGE_VAL;
+  if (!freedsolutions(rs, hold, solve, freedpasses(f.estimate(), rs.nloadcases), rs.loadvec.row(1), dx.data(),
+                      rs.nloadcases, stride))
+    return HUGE_VAL;
   // The largest move of a node against the largest displacement, over the
   // load cases but those whose loads all lie on held freedoms (and none
   // held at a value): they move by the penalty's slack alone.

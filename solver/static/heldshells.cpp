@@ -19,14 +19,6 @@ namespace {
 // The end of the passes (heldshells.h).
 constexpr double kFreedTolerance = 1e-2, kFreedShare = 0.1, kFreedWork = 1e7;
 
-// A share as the warnings state it: two significant digits.
-std::string percent(double share) {
-  const double p = 100.0 * share, unit = p < 10.0 ? 0.1 : std::pow(10.0, std::floor(std::log10(p)) - 1.0);
-  char text[48];
-  std::snprintf(text, sizeof text, p < 10.0 ? "%.1f %%" : "%.0f %%", p < 10.0 ? p : std::round(p / unit) * unit);
-  return text;
-}
-
 // The freed coordinates: coordinate c turns its node about a unit
 // direction, its components `along` the node's held rotations (equation,
 // component; equation 0 where that rotation is free), the column K E_c
@@ -38,11 +30,6 @@ struct Freed {
   std::vector<std::size_t> start{0}, count, first;
   std::vector<Entry> entry;
   std::size_t size() const { return along.size(); }
-  // w += K E y (every row).
-  void kapply(const double* y, double* w) const {
-    for (std::size_t c = 0; c < size(); ++c)
-      for (std::size_t e = start[c]; e < start[c + 1]; ++e) w[entry[e].first] += y[c] * entry[e].second;
-  }
   // out = s E^T K w over the rows that `held` does not hold.
   void ktranspose(const double* w, double* out, const std::vector<char>& held, double s) const {
     for (std::size_t c = 0; c < size(); ++c) {
@@ -50,16 +37,6 @@ struct Freed {
       for (std::size_t e = start[c]; e < start[c + 1]; ++e)
         out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : s * entry[e].second * w[entry[e].first];
     }
-  }
-  // Coordinate c of E^T v, and v += a E_c.
-  double gather(std::size_t c, const double* v) const {
-    double sum = 0.0;
-    for (const auto& [eq, d] : along[c]) sum += eq > 0 ? d * v[eq] : 0.0;
-    return sum;
-  }
-  void scatter(std::size_t c, double a, double* v) const {
-    for (const auto& [eq, d] : along[c])
-      if (eq > 0) v[eq] += a * d;
   }
 };
 
@@ -143,12 +120,7 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
   // Per node: the first shell's normal, whether another meets it or one
   // lies at an angle to the axes (beyond its slack), whether each is held
   // as on a line of symmetry or a clamped edge, the largest such angle.
-  struct At {
-    Vec3 n{};
-    int shells = 0;
-    double angle = 0.0;
-    bool differ = false, off = false, mirror = true, plain = false;
-  };
+  struct At { Vec3 n{}; int shells = 0; double angle = 0.0; bool differ = false, off = false, mirror = true, plain = false; };
   std::vector<At> at(n1);
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     const ElementType& type = elementtype(rs.elements(e, 0));
@@ -208,13 +180,12 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
   return holds;
 }
 
-int freedpasses(const sparse::Estimate& e, int vectors) {
+bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const sparse::Estimate& e,
+                    const double* x, double* dx, int nv, std::size_t stride) {
+  // The passes the factor affords (a solution's multiply-adds: twice the
+  // factor's entries, a quarter of its bytes).
   const double work = e.sparse ? e.sparsework : e.bandwork, solution = 0.25 * (e.sparse ? e.sparsebytes : e.bandbytes);
-  return static_cast<int>(std::min((kFreedShare * work + kFreedWork) / (solution * std::max(vectors, 1) + 1.0), 1e6));
-}
-
-bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, int passes, const double* x,
-                    double* dx, int nv, std::size_t stride) {
+  const double passes = std::floor((kFreedShare * work + kFreedWork) / (solution * std::max(nv, 1) + 1.0));
   const std::vector<char>& held = hold.held;
   const auto vectors = static_cast<std::size_t>(std::max(nv, 0));
   std::fill(dx, dx + stride * vectors, 0.0);
@@ -246,11 +217,14 @@ bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolv
   for (int pass = 0; pass < passes && std::count(going.begin(), going.end(), 1) > 0; ++pass) {
     // S p = E^T K E p - E^T K_g A^-1 K_g E p.
     std::fill(w.begin(), w.end(), 0.0);
+    std::fill(sp.begin(), sp.end(), 0.0);
     for (std::size_t c = 0; c < vectors; ++c) {
       if (!going[c]) continue;
       double* wc = w.data() + c * stride;
-      fr.kapply(p.data() + c * m, wc);
-      for (std::size_t i = 0; i < m; ++i) sp[c * m + i] = fr.gather(i, wc);
+      for (std::size_t i = 0; i < m; ++i)  // K E p
+        for (std::size_t e = fr.start[i]; e < fr.start[i + 1]; ++e) wc[fr.entry[e].first] += p[c * m + i] * fr.entry[e].second;
+      for (std::size_t i = 0; i < m; ++i)  // E^T K E p
+        for (const auto& [eq, d] : fr.along[i]) sp[c * m + i] += eq > 0 ? d * wc[eq] : 0.0;
       for (std::size_t e = 1; e < held.size() && e < stride; ++e) wc[e] = held[e] ? 0.0 : wc[e];
     }
     solve(w.data(), nv, stride);
@@ -266,7 +240,7 @@ bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolv
       double* dc = dx + c * stride;
       for (std::size_t e = 1; e < held.size() && e < stride; ++e) dc[e] -= held[e] ? 0.0 : alpha * wc[e];
       for (std::size_t i = 0; i < m; ++i) {
-        fr.scatter(i, alpha * p[o + i], dc);
+        for (const auto& [eq, d] : fr.along[i]) dc[eq] += eq > 0 ? alpha * p[o + i] * d : 0.0;
         r[o + i] -= alpha * sp[o + i];
       }
       going[c] = precondition(c);
@@ -284,8 +258,7 @@ double freedchange(const RunState& rs, const HeldFreedoms& hold, const sparse::F
   quiet.rep = nullptr;
   quiet.heldresults = false;
   const HeldSolve solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, quiet); };
-  if (!freedsolutions(rs, hold, solve, freedpasses(f.estimate(), rs.nloadcases), rs.loadvec.row(1), dx.data(),
-                      rs.nloadcases, stride))
+  if (!freedsolutions(rs, hold, solve, f.estimate(), rs.loadvec.row(1), dx.data(), rs.nloadcases, stride))
     return HUGE_VAL;
   // The largest move of a node against the largest displacement, over the
   // load cases but those whose loads all lie on held freedoms (and none
@@ -319,11 +292,13 @@ std::string heldshellwarning(const RunState& rs, const HeldFreedoms& hold, doubl
     most = std::max(most, h.most);
     for (int a = 1; a <= 3; ++a) every = every && hold.held[std::size_t((h.node - 1) * at.ndof + at.translations + a)];
   }
-  const std::string figure =
-      std::isinf(change) ? "MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)" : percent(change);
+  // The figure to two significant digits.
+  const double p = 100.0 * change, unit = p < 10.0 ? 0.1 : std::pow(10.0, std::floor(std::log10(p)) - 1.0);
+  char text[48];
+  std::snprintf(text, sizeof text, p < 10.0 ? "%.1f %%" : "%.0f %%", p < 10.0 ? p : std::round(p / unit) * unit);
+  const std::string figure = std::isinf(p) ? "MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)" : text;
   const bool one = shells.at.size() == 1;
-  const std::string first = std::to_string(shells.at.front().node);
-  const std::string where = "AT " + std::to_string(shells.at.size()) + " NODES";
+  const std::string first = std::to_string(shells.at.front().node), where = "AT " + std::to_string(shells.at.size()) + " NODES";
   char angles[64];
   const bool single = every || std::round(least) == std::round(most);
   std::snprintf(angles, sizeof angles, every ? "%.3g" : single ? "%.0f DEGREES" : "%.0f TO %.0f DEGREES",

@@ -1346,8 +1346,7 @@ double freedmodes(ModeRun& r, const statics::HeldFreedoms& hold, ModeFactor& mf,
   const statics::HeldSolve solve = [&mf](double* v, int p, std::size_t ld) { mf.solve(v, p, ld); };
   x = b;
   solve(x.data(), nv, cs);
-  if (!statics::freedsolutions(r.rs, hold, solve, x.data(), dx.data(), nv, cs))
-    return HUGE_VAL;
+  if (!statics::freedsolutions(r.rs, hold, solve, mf.f.estimate(), x.data(), dx.data(), nv, cs)) return HUGE_VAL;
   // The Ritz values of the model so freed on V = x + dx: V^T K V = V^T M
   // Phi + sigma V^T M V, beside V^T M V, against the modes' eigenvalues in
   // order.

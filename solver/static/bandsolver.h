@@ -63,6 +63,10 @@ struct SolveOptions {
   // Show the elimination and back substitution progress (percentages and
   // the step text "Back substituting").
   bool showProgress = true;
+  // The sparse solutions' held freedoms: false where their loads are 0
+  // and their results are not wanted (left as they are), which spares two
+  // passes over their couplings.
+  bool heldresults = true;
 };
 
 // Statement labels of the solver's stage errors.

@@ -16,21 +16,8 @@ namespace solver::statics {
 
 namespace {
 
-// The passes of the conjugate gradients, one solution of the factor each,
-// end where the reactions left are kFreedTolerance of the holds' own (in
-// the preconditioner's norm) or after kFreedPasses: the displacements'
-// change is found far sooner than the reactions (RZ held on a roof of 100
-// x 100 shells: 85 % of it after 5 passes, 94 % after 12, of some 400).
-constexpr int kFreedPasses = 12;
-constexpr double kFreedTolerance = 1e-2;
-
-// A share as the warnings state it: two significant digits.
-std::string percent(double share) {
-  const double p = 100.0 * share, unit = p < 10.0 ? 0.1 : std::pow(10.0, std::floor(std::log10(p)) - 1.0);
-  char text[48];
-  std::snprintf(text, sizeof text, p < 10.0 ? "%.1f %%" : "%.0f %%", p < 10.0 ? p : std::round(p / unit) * unit);
-  return text;
-}
+// The end of the passes (heldshells.h).
+constexpr double kFreedTolerance = 1e-2, kFreedShare = 0.1, kFreedWork = 1e7;
 
 // The freed coordinates: coordinate c turns its node about a unit
 // direction, its components `along` the node's held rotations (equation,
@@ -43,17 +30,12 @@ struct Freed {
   std::vector<std::size_t> start{0}, count, first;
   std::vector<Entry> entry;
   std::size_t size() const { return along.size(); }
-  // w += K E y (every row).
-  void kapply(const double* y, double* w) const {
-    for (std::size_t c = 0; c < size(); ++c)
-      for (std::size_t e = start[c]; e < start[c + 1]; ++e) w[entry[e].first] += y[c] * entry[e].second;
-  }
-  // out = E^T K w over the rows that `held` does not hold.
-  void ktranspose(const double* w, double* out, const std::vector<char>& held) const {
+  // out = s E^T K w over the rows that `held` does not hold.
+  void ktranspose(const double* w, double* out, const std::vector<char>& held, double s) const {
     for (std::size_t c = 0; c < size(); ++c) {
       out[c] = 0.0;
       for (std::size_t e = start[c]; e < start[c + 1]; ++e)
-        out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : entry[e].second * w[entry[e].first];
+        out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : s * entry[e].second * w[entry[e].first];
     }
   }
 };
@@ -138,12 +120,7 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
   // Per node: the first shell's normal, whether another meets it or one
   // lies at an angle to the axes (beyond its slack), whether each is held
   // as on a line of symmetry or a clamped edge, the largest such angle.
-  struct At {
-    Vec3 n{};
-    int shells = 0;
-    double angle = 0.0;
-    bool differ = false, off = false, mirror = true, plain = false;
-  };
+  struct At { Vec3 n{}; int shells = 0; double angle = 0.0; bool differ = false, off = false, mirror = true, plain = false; };
   std::vector<At> at(n1);
   for (int e = 1; e <= rs.nelements && e < rs.elements.rows; ++e) {
     const ElementType& type = elementtype(rs.elements(e, 0));
@@ -162,12 +139,10 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
     const double s2 = std::pow(stiffness::normalslack(corner), 2);
     // The parts of the normal off its nearest axis and across another
     // normal, summed from the components (1 - a square is round-off).
-    const std::size_t axis = std::fabs(n[0]) >= std::fabs(n[1]) && std::fabs(n[0]) >= std::fabs(n[2]) ? 0
-                             : std::fabs(n[1]) >= std::fabs(n[2])                                       ? 1
-                                                                                                         : 2;
+    const auto mag = [&](std::size_t i) { return std::fabs(n[i]); };
+    const std::size_t axis = mag(0) >= mag(1) && mag(0) >= mag(2) ? 0 : mag(1) >= mag(2) ? 1 : 2;
     const auto others = static_cast<stiffness::HeldMask>(7u << (model::RX - model::DX) & ~(1u << (model::RX - model::DX + axis)));
-    const double off = stiffness::heldpart(others, n);
-    const double along = n[axis] * n[axis];
+    const double off = stiffness::heldpart(others, n), along = n[axis] * n[axis];
     for (std::size_t k = 0; k < 4; ++k) {
       if (!every(node[k]) || std::count(node.begin(), node.begin() + static_cast<long>(k), node[k]) > 0) continue;
       At& a = at[static_cast<std::size_t>(node[k])];
@@ -205,9 +180,12 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
   return holds;
 }
 
-bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const double* x, double* dx,
-                    int nv, std::size_t stride) {
-  const int n = hold.k.n;
+bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const sparse::Estimate& e,
+                    const double* x, double* dx, int nv, std::size_t stride) {
+  // The passes the factor affords (a solution's multiply-adds: twice the
+  // factor's entries, a quarter of its bytes).
+  const double work = e.sparse ? e.sparsework : e.bandwork, solution = 0.25 * (e.sparse ? e.sparsebytes : e.bandbytes);
+  const double passes = std::floor((kFreedShare * work + kFreedWork) / (solution * std::max(nv, 1) + 1.0));
   const std::vector<char>& held = hold.held;
   const auto vectors = static_cast<std::size_t>(std::max(nv, 0));
   std::fill(dx, dx + stride * vectors, 0.0);
@@ -215,62 +193,58 @@ bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolv
   const std::size_t m = fr.size();
   if (m == 0 || vectors == 0) return true;
   const std::vector<double> inv = nodeblocks(fr);
-  const auto precondition = [&](const double* r, double* z) {
-    for (std::size_t c = 0; c < m; ++c)
-      z[c] = std::inner_product(inv.begin() + 3 * c, inv.begin() + 3 * c + fr.count[c], r + fr.first[c], 0.0);
-  };
   // Per vector (from o = m c on): the reactions r, the preconditioned z,
   // the direction p, S p; the column of the factor's solution in w.
-  std::vector<double> r(m * vectors), z(r.size()), p(r.size()), sp(r.size()), rz(vectors), first(vectors);
-  std::vector<double> w(stride * vectors, 0.0);
-  std::vector<char> going(vectors, 1);
+  std::vector<double> r(m * vectors), z(r.size()), p(r.size()), sp(r.size()), rz(vectors), first(vectors), w(stride * vectors);
+  // z = M^-1 r and rz = r^T z for vector c, and whether its reactions
+  // left are above kFreedTolerance of the first.
+  const auto precondition = [&](std::size_t c) {
+    const std::size_t o = c * m;
+    for (std::size_t i = 0; i < m; ++i)
+      z[o + i] = std::inner_product(inv.begin() + 3 * i, inv.begin() + 3 * i + fr.count[i], r.begin() + o + fr.first[i], 0.0);
+    rz[c] = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
+    return rz[c] > kFreedTolerance * kFreedTolerance * first[c];
+  };
   // What the holds carry of the structure's deformation, -E^T K_g x (the
   // loads on the held rotations go to the supports, held or freed).
-  for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
-    fr.ktranspose(x + c * stride, r.data() + o, held);
-    for (std::size_t i = o; i < o + m; ++i) r[i] = -r[i];
-    precondition(r.data() + o, z.data() + o);
-    for (std::size_t i = o; i < o + m; ++i) rz[c] += r[i] * (p[i] = z[i]);
+  std::vector<char> going(vectors);
+  for (std::size_t c = 0; c < vectors; ++c) {
+    fr.ktranspose(x + c * stride, r.data() + c * m, held, -1.0);
+    going[c] = precondition(c);  // first[c] is 0 yet
     first[c] = rz[c];
-    going[c] = rz[c] > 0.0;
+    std::copy(z.begin() + c * m, z.begin() + c * m + m, p.begin() + c * m);
   }
-  for (int pass = 0; pass < kFreedPasses && std::count(going.begin(), going.end(), 1) > 0; ++pass) {
-    // A^-1 K_g E p, and S p = E^T K E p - E^T K_g A^-1 K_g E p.
+  for (int pass = 0; pass < passes && std::count(going.begin(), going.end(), 1) > 0; ++pass) {
+    // S p = E^T K E p - E^T K_g A^-1 K_g E p.
     std::fill(w.begin(), w.end(), 0.0);
-    for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
+    std::fill(sp.begin(), sp.end(), 0.0);
+    for (std::size_t c = 0; c < vectors; ++c) {
       if (!going[c]) continue;
       double* wc = w.data() + c * stride;
-      fr.kapply(p.data() + o, wc);
-      for (std::size_t i = 0; i < m; ++i) {  // E^T K E p
-        sp[o + i] = 0.0;
-        for (const auto& [eq, d] : fr.along[i]) sp[o + i] += eq > 0 ? d * wc[eq] : 0.0;
-      }
-      for (int e = 1; e <= n; ++e)
-        if (held[static_cast<std::size_t>(e)]) wc[e] = 0.0;
+      for (std::size_t i = 0; i < m; ++i)  // K E p
+        for (std::size_t e = fr.start[i]; e < fr.start[i + 1]; ++e) wc[fr.entry[e].first] += p[c * m + i] * fr.entry[e].second;
+      for (std::size_t i = 0; i < m; ++i)  // E^T K E p
+        for (const auto& [eq, d] : fr.along[i]) sp[c * m + i] += eq > 0 ? d * wc[eq] : 0.0;
+      for (std::size_t e = 1; e < held.size() && e < stride; ++e) wc[e] = held[e] ? 0.0 : wc[e];
     }
     solve(w.data(), nv, stride);
     for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
       if (!going[c]) continue;
       const double* wc = w.data() + c * stride;
-      fr.ktranspose(wc, z.data() + o, held);
+      fr.ktranspose(wc, z.data() + o, held, -1.0);
       double psp = 0.0;
-      for (std::size_t i = o; i < o + m; ++i) psp += p[i] * (sp[i] -= z[i]);
+      for (std::size_t i = o; i < o + m; ++i) psp += p[i] * (sp[i] += z[i]);
       // Free, these directions would move without stiffness.
       if (!(psp > 0.0)) return false;
-      const double alpha = rz[c] / psp;
+      const double alpha = rz[c] / psp, last = rz[c];
       double* dc = dx + c * stride;
-      for (int e = 1; e <= n; ++e)
-        if (!held[static_cast<std::size_t>(e)]) dc[e] -= alpha * wc[e];
+      for (std::size_t e = 1; e < held.size() && e < stride; ++e) dc[e] -= held[e] ? 0.0 : alpha * wc[e];
       for (std::size_t i = 0; i < m; ++i) {
-        for (const auto& [eq, d] : fr.along[i])
-          if (eq > 0) dc[eq] += alpha * p[o + i] * d;
+        for (const auto& [eq, d] : fr.along[i]) dc[eq] += eq > 0 ? alpha * p[o + i] * d : 0.0;
         r[o + i] -= alpha * sp[o + i];
       }
-      precondition(r.data() + o, z.data() + o);
-      const double s = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
-      for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + s / rz[c] * p[i];
-      rz[c] = s;
-      going[c] = s > kFreedTolerance * kFreedTolerance * first[c];
+      going[c] = precondition(c);
+      for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + rz[c] / last * p[i];
     }
   }
   return true;
@@ -282,8 +256,10 @@ double freedchange(const RunState& rs, const HeldFreedoms& hold, const sparse::F
   std::vector<double> dx(stride * static_cast<std::size_t>(rs.nloadcases), 0.0);
   SolveOptions quiet = opt;
   quiet.rep = nullptr;
+  quiet.heldresults = false;
   const HeldSolve solve = [&](double* x, int p, std::size_t ld) { f.solve({x, p, ld}, quiet); };
-  if (!freedsolutions(rs, hold, solve, rs.loadvec.row(1), dx.data(), rs.nloadcases, stride)) return HUGE_VAL;
+  if (!freedsolutions(rs, hold, solve, f.estimate(), rs.loadvec.row(1), dx.data(), rs.nloadcases, stride))
+    return HUGE_VAL;
   // The largest move of a node against the largest displacement, over the
   // load cases but those whose loads all lie on held freedoms (and none
   // held at a value): they move by the penalty's slack alone.
@@ -316,11 +292,13 @@ std::string heldshellwarning(const RunState& rs, const HeldFreedoms& hold, doubl
     most = std::max(most, h.most);
     for (int a = 1; a <= 3; ++a) every = every && hold.held[std::size_t((h.node - 1) * at.ndof + at.translations + a)];
   }
-  const std::string figure =
-      std::isinf(change) ? "MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)" : percent(change);
+  // The figure to two significant digits.
+  const double p = 100.0 * change, unit = p < 10.0 ? 0.1 : std::pow(10.0, std::floor(std::log10(p)) - 1.0);
+  char text[48];
+  std::snprintf(text, sizeof text, p < 10.0 ? "%.1f %%" : "%.0f %%", p < 10.0 ? p : std::round(p / unit) * unit);
+  const std::string figure = std::isinf(p) ? "MORE THAN ANY FIGURE (FREE, THEY LEAVE A MECHANISM)" : text;
   const bool one = shells.at.size() == 1;
-  const std::string first = std::to_string(shells.at.front().node);
-  const std::string where = "AT " + std::to_string(shells.at.size()) + " NODES";
+  const std::string first = std::to_string(shells.at.front().node), where = "AT " + std::to_string(shells.at.size()) + " NODES";
   char angles[64];
   const bool single = every || std::round(least) == std::round(most);
   std::snprintf(angles, sizeof angles, every ? "%.3g" : single ? "%.0f DEGREES" : "%.0f TO %.0f DEGREES",

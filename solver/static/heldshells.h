@@ -10,6 +10,10 @@
 // K_g A^-1 K_g E (K_g the rows A solves for) is solved by conjugate
 // gradients preconditioned by each node's block E^T K E, one solution of
 // A a pass, for the holds' reactions; the freedoms move by -A^-1 K_g E y.
+// The passes end where the reactions left are a hundredth of the first
+// (in the preconditioner's norm), or where their solutions have cost a
+// tenth of the factorisation's multiply-adds (made in dense blocks on
+// every core: a solution streams the factor) and some milliseconds more.
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,17 +25,16 @@
 
 namespace solver::statics {
 
-// Solves the held model in place for p vectors, equation e of vector c at
-// x[c * ld + e].
+// Solves the held model in place for p vectors, vector c at x + c * ld.
 using HeldSolve = std::function<void(double* x, int p, std::size_t ld)>;
 
 // The solutions x of the held model, which `solve` solves (vector c at
 // x[c * stride + e], e = 1..n): their change when the holds of
 // hold.shells are freed, into dx (the same layout), the loads on the held
-// rotations left to the supports. False where the model so freed is a
-// mechanism.
-bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const double* x, double* dx,
-                    int nv, std::size_t stride);
+// rotations left to the supports, in the passes that the factor whose
+// analysis found `e` affords. False where the model so freed is a mechanism.
+bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const sparse::Estimate& e,
+                    const double* x, double* dx, int nv, std::size_t stride);
 
 // How far the displacements of every load case (rs.loadvec, of the loads
 // `applied`) move when the holds of hold.shells are freed: the largest

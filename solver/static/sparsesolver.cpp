@@ -324,10 +324,11 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
     for (int q = 0; q < nc; ++q) uh[q * nh + h] = load(q, e) / m.penalty[h];
   }
   std::size_t next = 0;
-  m.eachcoupling(a, [&](int k, int h, int p) {
-    const double v = aside ? coupled[next++] : a.values[p];
-    for (int q = 0; q < nc; ++q) rhs[q * rn + k] -= v * uh[q * nh + h];
-  });
+  if (opt.heldresults)
+    m.eachcoupling(a, [&](int k, int h, int p) {
+      const double v = aside ? coupled[next++] : a.values[p];
+      for (int q = 0; q < nc; ++q) rhs[q * rn + k] -= v * uh[q * nh + h];
+    });
   cholmod_dense b{};
   b.nrow = rn;
   b.ncol = static_cast<std::size_t>(nc);
@@ -353,7 +354,7 @@ void Factorization::solve(const statics::LoadSet& loads, const statics::SolveOpt
       }
     });
   // The held freedoms from their own rows: u_h = (b_h - K_hf u_f) / P.
-  if (nh > 0) {
+  if (nh > 0 && opt.heldresults) {
     std::vector<double> sum(static_cast<std::size_t>(nc) * nh, 0.0);
     next = 0;
     m.eachcoupling(a, [&](int k, int h, int p) {

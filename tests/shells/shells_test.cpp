@@ -838,23 +838,27 @@ TEST_F(Holds, AFoldWithItsRotationsHeldMovesAsThePlainElementUpToAFewDegrees) {
   // The hold holds the halves' slopes, which the fold line's own motion
   // bends: freeing the rotations moves it by 0.3 % of the tip at 0.1
   // degrees and 1 % at 0.3, silent, 3.2 % at 1 degree and 9.6 % at 3,
-  // warned; what the run measures there falls short of it (1.3 % and 3.9
-  // %), the slopes of the whole plate being slow to free.
+  // warned by as much; by 20 degrees 75 %. (The measure's twelve passes
+  // had said 1.3 %, 3.9 % and 35 %: the twist that the freed slopes let
+  // the whole plate take spreads by an element a pass, and wants some
+  // thirty.)
   const double membrane = membranetip(1e3);
   const std::vector<char> clamped = clampededge();
   for (std::size_t k : {std::size_t{0}, std::size_t{2}})
-    for (const double degrees : {0.1, 0.3, 1.0, 3.0}) {
+    for (const double degrees : {0.1, 0.3, 1.0, 3.0, 20.0}) {
       SCOPED_TRACE(std::string(kPlacementNames[k]) + ", folded by " + std::to_string(degrees) + " degrees");
       const Model held = heldcantilever(kPlacements[k], degrees, 10, 1e3);
       const Freeing f = freeing(held, without(held, {4, 5, 6}, clamped));
-      EXPECT_NEAR(along(kTip, kPlacements[k].turn({0, 1, 0})), membrane, 0.01 * membrane);
+      if (degrees <= 3) {
+        EXPECT_NEAR(along(kTip, kPlacements[k].turn({0, 1, 0})), membrane, 0.01 * membrane);
+      }
       EXPECT_LE(f.held, f.free * (1 + 1e-6));
       if (degrees < 1) {
         EXPECT_LT(f.said, 0) << "changed by " << f.change;
       } else {
         EXPECT_GT(f.change, 0.02);
-        EXPECT_GT(f.said, f.change / 3) << "changed by " << f.change;
-        EXPECT_LT(f.said, f.change) << "changed by " << f.change;
+        EXPECT_GT(f.said, f.change / 2) << "changed by " << f.change;
+        EXPECT_LT(f.said, f.change * 2) << "changed by " << f.change;
       }
     }
 }

@@ -164,20 +164,28 @@ std::vector<double> shellkinks(const pio::FieldReader& dat, int nelemrec, int nn
 
 namespace {
 
-// How far a beam's direction may lean from the one meant: the roundings of
-// its ends as written (where the run has none, the single precision of
-// their coordinates) over its length.
+// How far each node may lie from where it was meant by the digits behind
+// the points of its coordinates; 0 where the run has none.
+double decimalsof(const StiffnessInput& in, std::size_t n) {
+  return in.decimals && n < in.decimals->size() ? (*in.decimals)[n] : 0.0;
+}
+
+// How far a beam's direction may lean from the one meant: the rounding of
+// the line between its ends as written (model::linerounding; where the
+// run has no coordinates, its ends from its record) over its length.
 double beamslack(const StiffnessInput& in, const GeomRecord& rec) {
   if (!(rec.length > 0)) return 0;
-  double r = 0;
-  for (int k = 0; k < 2; ++k) {
-    const std::size_t n = static_cast<std::size_t>(rec.node[static_cast<std::size_t>(k)]);
+  std::array<Vec3, 2> end{};
+  std::array<double, 2> decimals{};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const int n = rec.node[k];
     const double side = k == 0 ? -0.5 : 0.5;
-    const Vec3 at{rec.centre[0] + side * rec.length * rec.cosines[0], rec.centre[1] + side * rec.length * rec.cosines[1],
-                  rec.centre[2] + side * rec.length * rec.cosines[2]};
-    r += in.rounding && n >= 1 && n < in.rounding->size() ? (*in.rounding)[n] : model::noderounding(at, {});
+    for (std::size_t c = 0; c < 3; ++c)
+      end[k][c] = in.xyz && n >= 1 && n < in.xyz->rows ? (*in.xyz)(n, static_cast<int>(c) + 1)
+                                                       : rec.centre[c] + side * rec.length * rec.cosines[c];
+    decimals[k] = decimalsof(in, static_cast<std::size_t>(n));
   }
-  return r / rec.length;
+  return model::linerounding(end[0], end[1], decimals[0], decimals[1]) / rec.length;
 }
 
 // The plane of a frame analysed in space, where every node of its
@@ -268,7 +276,10 @@ std::optional<FramePlane> frameplane(const StiffnessInput& in, const model::Grou
                                180.0,
                            y, z);
         const Vec3& u = r.direction == 1 ? x : r.direction == 2 ? y : z;
-        const double slack = (tek->rounding[static_cast<std::size_t>(a)] + tek->rounding[static_cast<std::size_t>(b)]) / length;
+        const double slack = model::linerounding(tek->xyz[static_cast<std::size_t>(a)], tek->xyz[static_cast<std::size_t>(b)],
+                                                 tek->decimals[static_cast<std::size_t>(a)],
+                                                 tek->decimals[static_cast<std::size_t>(b)]) /
+                             length;
         if (!plane->along(u, slack)) return std::nullopt;
       }
     }
@@ -528,7 +539,8 @@ void stiffness(RunState& rs, StageReporter& rep) {
   rs.kmatrix = ::solver::sparse::SparseMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
       ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath, rs.trimsshown, rs.modelfiles(),
-                                          rs.xyz.empty() ? nullptr : &rs.xyz, &rs.noderounding},
+                                          rs.xyz.empty() ? nullptr : &rs.xyz, &rs.noderounding,
+                                          &rs.nodedecimals},
       rep, &groups);
   rs.trimsshown = res.trimsshown;
   rs.ndof = res.ndof;

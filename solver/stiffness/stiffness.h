@@ -33,6 +33,10 @@ struct StiffnessInput {
   // (model::noderounding), 1..nnodes; null or short: the single precision
   // of its coordinates.
   const std::vector<double>* rounding = nullptr;
+  // How far each node may lie from where it was meant by the digits its
+  // coordinates show behind a point (model::decimalrounding), 1..nnodes;
+  // null or short: none.
+  const std::vector<double>* decimals = nullptr;
 };
 
 struct StiffnessResult {

@@ -306,29 +306,37 @@ double entryrounding(double x, const pio::ShownDigits& shown) {
   return unit / 2 + singlerounding(x);
 }
 
-double noderounding(const std::array<double, 3>& x, const std::array<pio::ShownDigits, 3>& shown) {
-  // The finest digit the node's coordinates show: as the sixth
-  // significant digit of a longer number, or behind a point where one
-  // digit there is not 0.
+namespace {
+
+// The unit each coordinate of a node is rounded to as its text shows it:
+// its last digit where it shows six significant digits or more, else the
+// finest digit the node's coordinates show as their sixth or behind a
+// point where one digit there is not 0; 0 where none does.
+std::array<double, 3> shownunits(const std::array<pio::ShownDigits, 3>& shown) {
   double finest = 0.0;
   for (const pio::ShownDigits& d : shown)
     if ((d.nonzerofraction || d.significant >= 6) && d.unit > 0.0 && (finest == 0.0 || d.unit < finest))
       finest = d.unit;
+  std::array<double, 3> unit{};
+  for (std::size_t c = 0; c < 3; ++c) unit[c] = shown[c].significant >= 6 ? shown[c].unit : finest;
+  return unit;
+}
+
+}  // namespace
+
+double noderounding(const std::array<double, 3>& x, const std::array<pio::ShownDigits, 3>& shown) {
+  const std::array<double, 3> unit = shownunits(shown);
   double sum = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    const pio::ShownDigits& d = shown[static_cast<std::size_t>(c)];
-    const double unit = d.significant >= 6 ? d.unit : finest;
-    const double r = unit / 2 + singlerounding(x[static_cast<std::size_t>(c)]);
+  for (std::size_t c = 0; c < 3; ++c) {
+    const double r = unit[c] / 2 + singlerounding(x[c]);
     sum += r * r;
   }
   return std::sqrt(sum);
 }
 
-double decimalrounding(const std::array<pio::ShownDigits, 3>& shown) {
-  double finest = 0.0;
-  for (const pio::ShownDigits& d : shown)
-    if (d.nonzerofraction && d.unit > 0.0 && (finest == 0.0 || d.unit < finest)) finest = d.unit;
-  return std::sqrt(3.0) * finest / 2;
+double shownrounding(const std::array<pio::ShownDigits, 3>& shown) {
+  const std::array<double, 3> unit = shownunits(shown);
+  return std::hypot(unit[0], unit[1], unit[2]) / 2;
 }
 
 double differencerounding(double a, double b) {
@@ -376,8 +384,8 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
     out.xyz.push_back({});
     out.rounding.reserve(static_cast<std::size_t>(out.nnodes) + 1);
     out.rounding.push_back(0.0);
-    out.decimals.reserve(static_cast<std::size_t>(out.nnodes) + 1);
-    out.decimals.push_back(0.0);
+    out.shown.reserve(static_cast<std::size_t>(out.nnodes) + 1);
+    out.shown.push_back(0.0);
     for (int n = 1; n <= out.nnodes; ++n) {
       first = in.line();
       std::array<double, 3> p;
@@ -390,7 +398,7 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
       in.endRecord(first, "node " + std::to_string(n));
       out.xyz.push_back(p);
       out.rounding.push_back(noderounding(p, shown));
-      out.decimals.push_back(decimalrounding(shown));
+      out.shown.push_back(shownrounding(shown));
     }
     const int ntypes = static_cast<int>(rules.typenodes.size());
     const std::size_t ne = static_cast<std::size_t>(out.nelements) + 1;

@@ -169,7 +169,7 @@ double directionslack(const RunState& rs, int a, int b, Dir& d) {
   if (!(length > 0.0) || !std::isfinite(length)) return 0.0;
   for (double& c : d) c /= length;
   const auto at = [&](int n) { return std::array<double, 3>{rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}; };
-  return std::max(model::linerounding(at(a), at(b), nodedecimalsof(rs, a), nodedecimalsof(rs, b)) / length, kLeastKink);
+  return std::max(model::linerounding(at(a), at(b), nodeshownof(rs, a), nodeshownof(rs, b)) / length, kLeastKink);
 }
 
 // The stiff parts of one line element at a node, for the node's
@@ -588,9 +588,8 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
 
 }  // namespace
 
-double nodedecimalsof(const RunState& rs, int node) {
-  return node >= 0 && static_cast<std::size_t>(node) < rs.nodedecimals.size() ? rs.nodedecimals[static_cast<std::size_t>(node)]
-                                                                               : 0.0;
+double nodeshownof(const RunState& rs, int node) {
+  return node >= 0 && static_cast<std::size_t>(node) < rs.nodeshown.size() ? rs.nodeshown[static_cast<std::size_t>(node)] : 0.0;
 }
 
 double directionslack(const RunState& rs, int a, int b) {

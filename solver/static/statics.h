@@ -129,14 +129,13 @@ struct HeldDirection {
 };
 
 // How far node n may lie from where it was meant by the digits its
-// coordinates show behind a point (rs.nodedecimals; 0 without it).
-double nodedecimalsof(const RunState& rs, int node);
+// coordinates show (rs.nodeshown; 0 without it).
+double nodeshownof(const RunState& rs, int node);
 
 // The slack of the direction of the line from node a to node b: how far
 // it may lie off the one meant, as an angle: the rounding of b - a, each
-// component a value of its own to its own digits and no finer than the
-// digits behind the points of its ends (model::linerounding,
-// nodedecimalsof), over its length, and no less than the least kink whose
+// component a value of its own to its own digits and no finer than its
+// ends' texts show (model::linerounding, nodeshownof), over its length, and no less than the least kink whose
 // hold round-off leaves to tell (the square root of a machine epsilon over
 // kStateAbove, some 1.5e-5 rad); 0 where the line has no length. Bars in
 // line to their slack are in line as far as their coordinates tell,

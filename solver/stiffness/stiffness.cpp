@@ -164,11 +164,9 @@ std::vector<double> shellkinks(const pio::FieldReader& dat, int nelemrec, int nn
 
 namespace {
 
-// How far each node may lie from where it was meant by the digits behind
-// the points of its coordinates; 0 where the run has none.
-double decimalsof(const StiffnessInput& in, std::size_t n) {
-  return in.decimals && n < in.decimals->size() ? (*in.decimals)[n] : 0.0;
-}
+// How far each node may lie from where it was meant by the digits its
+// coordinates show; 0 where the run has none.
+double shownof(const StiffnessInput& in, std::size_t n) { return in.shown && n < in.shown->size() ? (*in.shown)[n] : 0.0; }
 
 // How far a beam's direction may lean from the one meant: the rounding of
 // the line between its ends as written (model::linerounding; where the
@@ -176,16 +174,16 @@ double decimalsof(const StiffnessInput& in, std::size_t n) {
 double beamslack(const StiffnessInput& in, const GeomRecord& rec) {
   if (!(rec.length > 0)) return 0;
   std::array<Vec3, 2> end{};
-  std::array<double, 2> decimals{};
+  std::array<double, 2> shown{};
   for (std::size_t k = 0; k < 2; ++k) {
     const int n = rec.node[k];
     const double side = k == 0 ? -0.5 : 0.5;
     for (std::size_t c = 0; c < 3; ++c)
       end[k][c] = in.xyz && n >= 1 && n < in.xyz->rows ? (*in.xyz)(n, static_cast<int>(c) + 1)
                                                        : rec.centre[c] + side * rec.length * rec.cosines[c];
-    decimals[k] = decimalsof(in, static_cast<std::size_t>(n));
+    shown[k] = shownof(in, static_cast<std::size_t>(n));
   }
-  return model::linerounding(end[0], end[1], decimals[0], decimals[1]) / rec.length;
+  return model::linerounding(end[0], end[1], shown[0], shown[1]) / rec.length;
 }
 
 // The plane of a frame analysed in space, where every node of its
@@ -277,8 +275,8 @@ std::optional<FramePlane> frameplane(const StiffnessInput& in, const model::Grou
                            y, z);
         const Vec3& u = r.direction == 1 ? x : r.direction == 2 ? y : z;
         const double slack = model::linerounding(tek->xyz[static_cast<std::size_t>(a)], tek->xyz[static_cast<std::size_t>(b)],
-                                                 tek->decimals[static_cast<std::size_t>(a)],
-                                                 tek->decimals[static_cast<std::size_t>(b)]) /
+                                                 tek->shown[static_cast<std::size_t>(a)],
+                                                 tek->shown[static_cast<std::size_t>(b)]) /
                              length;
         if (!plane->along(u, slack)) return std::nullopt;
       }
@@ -540,7 +538,7 @@ void stiffness(RunState& rs, StageReporter& rep) {
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
       ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath, rs.trimsshown, rs.modelfiles(),
                                           rs.xyz.empty() ? nullptr : &rs.xyz, &rs.noderounding,
-                                          &rs.nodedecimals},
+                                          &rs.nodeshown},
       rep, &groups);
   rs.trimsshown = res.trimsshown;
   rs.ndof = res.ndof;

@@ -33,10 +33,9 @@ struct StiffnessInput {
   // (model::noderounding), 1..nnodes; null or short: the single precision
   // of its coordinates.
   const std::vector<double>* rounding = nullptr;
-  // How far each node may lie from where it was meant by the digits its
-  // coordinates show behind a point (model::decimalrounding), 1..nnodes;
-  // null or short: none.
-  const std::vector<double>* decimals = nullptr;
+  // The same as the ".tek" shows it, without single precision
+  // (model::shownrounding), 1..nnodes; null or short: none.
+  const std::vector<double>* shown = nullptr;
 };
 
 struct StiffnessResult {

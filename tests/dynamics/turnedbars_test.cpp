@@ -1587,7 +1587,7 @@ TEST_F(TurnedBars, AHangingBarHasOneVerdictAtEveryDistanceFromTheOrigin) {
     }
 }
 
-TEST_F(TurnedBars, BarsKinkedJustBeyondTheDecimalsOfTheirEndsHoldAndJustWithinAreFlat) {
+TEST_F(TurnedBars, BarsKinkedJustBeyondTheDigitsOfTheirEndsHoldAndJustWithinAreFlat) {
   // Four bars of 1000 typed to 0.1 mm, every node showing that digit: the
   // direction of each is known to 0.1 mm at each end, 1.7e-4 rad. A rise
   // of 0.2 at their far ends (a kink of 2e-4) is geometry: a load across

@@ -194,6 +194,11 @@ double shownrounding(const std::array<pio::ShownDigits, 3>& shown);
 // 0 to 0.05 m or from 10000000 to 10000050 mm is known to 5e-5 mm.
 double differencerounding(double a, double b);
 
+// The most differencerounding(a, b) is of |b - a|: known to its sixth
+// significant digit or finer, a difference is known to 5e-6 of itself, or
+// twice that where the last digits of its ends round it up.
+constexpr double kDifferenceShare = 1e-5;
+
 // How far the line from a to b may lie from the one meant, as a length:
 // each component of b - a by its own digits (differencerounding), and no
 // less than what its ends' texts show (`da` + `db`, their

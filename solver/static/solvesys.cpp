@@ -168,6 +168,10 @@ double directionslack(const RunState& rs, int a, int b, Dir& d) {
   const double length = std::hypot(d[0], d[1], d[2]);
   if (!(length > 0.0) || !std::isfinite(length)) return 0.0;
   for (double& c : d) c /= length;
+  // The components' own digits move it by no more than their share of
+  // it: below the least kink they need no reading.
+  const double shown = nodeshownof(rs, a) + nodeshownof(rs, b);
+  if (std::max(shown / length, model::kDifferenceShare) <= kLeastKink) return kLeastKink;
   const auto at = [&](int n) { return std::array<double, 3>{rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}; };
   return std::max(model::linerounding(at(a), at(b), nodeshownof(rs, a), nodeshownof(rs, b)) / length, kLeastKink);
 }

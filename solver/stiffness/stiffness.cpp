@@ -168,22 +168,33 @@ namespace {
 // coordinates show; 0 where the run has none.
 double shownof(const StiffnessInput& in, std::size_t n) { return in.shown && n < in.shown->size() ? (*in.shown)[n] : 0.0; }
 
-// How far a beam's direction may lean from the one meant: the rounding of
-// the line between its ends as written (model::linerounding; where the
-// run has no coordinates, its ends from its record) over its length.
-double beamslack(const StiffnessInput& in, const GeomRecord& rec) {
-  if (!(rec.length > 0)) return 0;
+// A beam's line as written: its ends (where the run has no coordinates,
+// from its record), how far each may lie from where it was meant by the
+// digits its coordinates show, and its length.
+struct BeamLine {
   std::array<Vec3, 2> end{};
   std::array<double, 2> shown{};
+  double length = 0;
+};
+
+BeamLine beamline(const StiffnessInput& in, const GeomRecord& rec) {
+  BeamLine l;
+  l.length = rec.length;
   for (std::size_t k = 0; k < 2; ++k) {
     const int n = rec.node[k];
     const double side = k == 0 ? -0.5 : 0.5;
     for (std::size_t c = 0; c < 3; ++c)
-      end[k][c] = in.xyz && n >= 1 && n < in.xyz->rows ? (*in.xyz)(n, static_cast<int>(c) + 1)
-                                                       : rec.centre[c] + side * rec.length * rec.cosines[c];
-    shown[k] = shownof(in, static_cast<std::size_t>(n));
+      l.end[k][c] = in.xyz && n >= 1 && n < in.xyz->rows ? (*in.xyz)(n, static_cast<int>(c) + 1)
+                                                         : rec.centre[c] + side * rec.length * rec.cosines[c];
+    l.shown[k] = shownof(in, static_cast<std::size_t>(n));
   }
-  return model::linerounding(end[0], end[1], shown[0], shown[1]) / rec.length;
+  return l;
+}
+
+// How far a beam's direction may lean from the one meant: the rounding of
+// its line (model::linerounding) over its length.
+double beamslack(const BeamLine& l) {
+  return l.length > 0 ? model::linerounding(l.end[0], l.end[1], l.shown[0], l.shown[1]) / l.length : 0;
 }
 
 // The plane of a frame analysed in space, where every node of its
@@ -343,13 +354,17 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   // frame), and the nodes of the records, for the notes of a frame that
   // bends in one plane.
   std::vector<FrameBeam> beams;
+  std::vector<BeamLine> lines;  // of `beams`
   bool framed = true;
   std::vector<char> used(static_cast<std::size_t>(nnodes) + 1, 0);
   try {
     sparse::Connectivity links;
     eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
       connect(links, rec, nnodes);
-      if (elementtype(rec.type).beam()) beams.push_back({rec.group, rec.cosines, beamslack(in, rec)});
+      if (elementtype(rec.type).beam()) {
+        beams.push_back({rec.group, rec.cosines, 0});
+        lines.push_back(beamline(in, rec));
+      }
       framed = framed && (rec.nodecount == 1 || rec.nodecount == 2);
       for (int k = 0; k < rec.nodecount; ++k)
         if (rec.node[static_cast<std::size_t>(k)] >= 1 && rec.node[static_cast<std::size_t>(k)] <= nnodes)
@@ -417,6 +432,10 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   std::optional<FramePlane> plane;
   if (model::freedomsof(in.anatype).allrotations() && framed && !beams.empty())
     plane = frameplane(in, groupfile, used, *w, st.label);
+  // The slack of the beams' directions, which only the notes of a frame
+  // that bends in one plane read.
+  if (model::freedomsof(in.anatype).planeframe() || plane)
+    for (std::size_t i = 0; i < beams.size(); ++i) beams[i].slack = beamslack(lines[i]);
   for (const std::string& note : planeframenotes(in.anatype, groupfile, beams, plane)) rep.notice(note);
   st.label = kLabelGapFile;
   if (w->ngaprecords > 0) {

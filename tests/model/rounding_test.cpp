@@ -132,6 +132,21 @@ TEST(Rounding, ALineIsKnownToItsOwnDigitsWhereverItLies) {
   }
 }
 
+TEST(Rounding, ADifferenceIsKnownToItsShareOfItself) {
+  // Known to its sixth digit or finer, whatever digits its ends show and
+  // wherever they lie: the bound a line's slack may read without reading
+  // the digits.
+  const double pairs[][2] = {{0, 50},      {1e7, 1e7 + 60},   {630.6, 813.0},  {0, 866.0254037844386},
+                             {100, 160},   {1e7, 1.00001e7},  {-0.0696, 0.2033}, {999.95, 1000.05},
+                             {5e6, 5e6 + 0.5}, {1, 9}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::to_string(p[0]) + " to " + std::to_string(p[1]));
+    const double r = model::differencerounding(p[0], p[1]);
+    EXPECT_GT(r, 0.0);
+    EXPECT_LE(r, model::kDifferenceShare * std::fabs(p[1] - p[0]));
+  }
+}
+
 TEST(Rounding, TheReadersRecordItWithTheValues) {
   Folder f("rounding");
   f.put("m.tek", "3,1\r\n0,0,0\r\n866.025,500,0\r\n998000,-2000,-12\r\n1\r\n1,2,1\r\n");

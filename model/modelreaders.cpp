@@ -306,22 +306,59 @@ double entryrounding(double x, const pio::ShownDigits& shown) {
   return unit / 2 + singlerounding(x);
 }
 
-double noderounding(const std::array<double, 3>& x, const std::array<pio::ShownDigits, 3>& shown) {
-  // The finest digit the node's coordinates show: as the sixth
-  // significant digit of a longer number, or behind a point where one
-  // digit there is not 0.
+namespace {
+
+// The unit each coordinate of a node is rounded to as its text shows it:
+// its last digit where it shows six significant digits or more, else the
+// finest digit the node's coordinates show as their sixth or behind a
+// point where one digit there is not 0; 0 where none does.
+std::array<double, 3> shownunits(const std::array<pio::ShownDigits, 3>& shown) {
   double finest = 0.0;
   for (const pio::ShownDigits& d : shown)
     if ((d.nonzerofraction || d.significant >= 6) && d.unit > 0.0 && (finest == 0.0 || d.unit < finest))
       finest = d.unit;
+  std::array<double, 3> unit{};
+  for (std::size_t c = 0; c < 3; ++c) unit[c] = shown[c].significant >= 6 ? shown[c].unit : finest;
+  return unit;
+}
+
+}  // namespace
+
+double noderounding(const std::array<double, 3>& x, const std::array<pio::ShownDigits, 3>& shown) {
+  const std::array<double, 3> unit = shownunits(shown);
   double sum = 0.0;
-  for (int c = 0; c < 3; ++c) {
-    const pio::ShownDigits& d = shown[static_cast<std::size_t>(c)];
-    const double unit = d.significant >= 6 ? d.unit : finest;
-    const double r = unit / 2 + singlerounding(x[static_cast<std::size_t>(c)]);
+  for (std::size_t c = 0; c < 3; ++c) {
+    const double r = unit[c] / 2 + singlerounding(x[c]);
     sum += r * r;
   }
   return std::sqrt(sum);
+}
+
+double shownrounding(const std::array<pio::ShownDigits, 3>& shown) {
+  const std::array<double, 3> unit = shownunits(shown);
+  return std::hypot(unit[0], unit[1], unit[2]) / 2;
+}
+
+double differencerounding(double a, double b) {
+  const double ha = pio::lastdigithalf(a), hb = pio::lastdigithalf(b);
+  const double unit = 2.0 * (ha == 0.0 ? hb : hb == 0.0 ? ha : std::min(ha, hb));
+  // Its sixth digit lies beyond a millionth of it: shown finer, it is
+  // known to that digit.
+  if (unit <= 1e-6 * std::fabs(b - a)) return 0.5 * unit;
+  // The difference of their digits, a whole number of that unit (1000.05
+  // - 1000 is 0.05, not 0.0499999999999545).
+  const double d = unit > 0.0 ? std::round(std::fabs(b - a) / unit) * unit : 0.0;
+  if (!(d > 0.0)) return 0.0;
+  return 0.5 * std::min(unit, std::pow(10.0, std::floor(std::log10(d)) - 5.0));
+}
+
+double linerounding(const std::array<double, 3>& a, const std::array<double, 3>& b, double da, double db) {
+  double sum = 0.0;
+  for (std::size_t c = 0; c < 3; ++c) {
+    const double r = differencerounding(a[c], b[c]);
+    sum += r * r;
+  }
+  return std::max(std::sqrt(sum), da + db);
 }
 
 void readtek(const Path& file, const TekRules& rules, TekFile& out) {
@@ -347,6 +384,8 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
     out.xyz.push_back({});
     out.rounding.reserve(static_cast<std::size_t>(out.nnodes) + 1);
     out.rounding.push_back(0.0);
+    out.shown.reserve(static_cast<std::size_t>(out.nnodes) + 1);
+    out.shown.push_back(0.0);
     for (int n = 1; n <= out.nnodes; ++n) {
       first = in.line();
       std::array<double, 3> p;
@@ -359,6 +398,7 @@ void readtek(const Path& file, const TekRules& rules, TekFile& out) {
       in.endRecord(first, "node " + std::to_string(n));
       out.xyz.push_back(p);
       out.rounding.push_back(noderounding(p, shown));
+      out.shown.push_back(shownrounding(shown));
     }
     const int ntypes = static_cast<int>(rules.typenodes.size());
     const std::size_t ne = static_cast<std::size_t>(out.nelements) + 1;

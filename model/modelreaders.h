@@ -179,6 +179,32 @@ double entryrounding(double x, const pio::ShownDigits& shown);
 // number in .0 shows no rounding); each to single precision besides.
 double noderounding(const std::array<double, 3>& x, const std::array<pio::ShownDigits, 3>& shown);
 
+// The same as the texts show it, without the single precision of a
+// table: the same wherever the node lies as long as its text shows the
+// same digits (203.3, 127.8, -69.6 and 10000813.0, 511.3, -278.5 each to
+// 0.05).
+double shownrounding(const std::array<pio::ShownDigits, 3>& shown);
+
+// How far the difference b - a of two coordinates may lie from the one
+// meant: read as a value of its own, as a spring's entries are, written
+// to the finer of the last digits its two ends show (the fewest digits
+// that read back as each as held, pio::lastdigithalf): to that digit where
+// it shows six significant digits or more there, else to its sixth. The
+// distance from the origin does not enter: a side from 0 to 50 mm, from
+// 0 to 0.05 m or from 10000000 to 10000050 mm is known to 5e-5 mm.
+double differencerounding(double a, double b);
+
+// The most differencerounding(a, b) is of |b - a|: known to its sixth
+// significant digit or finer, a difference is known to 5e-6 of itself, or
+// twice that where the last digits of its ends round it up.
+constexpr double kDifferenceShare = 1e-5;
+
+// How far the line from a to b may lie from the one meant, as a length:
+// each component of b - a by its own digits (differencerounding), and no
+// less than what its ends' texts show (`da` + `db`, their
+// shownrounding).
+double linerounding(const std::array<double, 3>& a, const std::array<double, 3>& b, double da, double db);
+
 // ---- nodes and elements ".tek" ----------------------------------------------
 
 struct TekFile {
@@ -186,6 +212,7 @@ struct TekFile {
   int nelements = 0;
   std::vector<std::array<double, 3>> xyz;  // 1 .. nnodes
   std::vector<double> rounding;            // 1 .. nnodes (noderounding)
+  std::vector<double> shown;               // 1 .. nnodes (shownrounding)
   std::vector<int> type;                   // 1 .. nelements
   std::vector<int> nodecount;
   std::vector<std::array<int, 4>> nodes;   // nodes[e][0 .. nodecount-1]

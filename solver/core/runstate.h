@@ -178,6 +178,10 @@ struct RunState {
   // meant (model::noderounding), 0..nnodes: the precision the rules of
   // round-off read the model's geometry to.
   std::vector<double> noderounding;
+  // The same as the ".tek" shows it, without single precision
+  // (model::shownrounding), 0..nnodes: the least rounding of the lines
+  // between nodes.
+  std::vector<double> nodeshown;
   Table2<int> elements;           // (0..nelements, 0..4): type code, nodes 1..4
   std::vector<int> elemgroup;     // 0..nelements
   std::vector<double> elemstate;  // 0..max(nelements, nelemrec), every entry 1 (gap factor per record)

@@ -167,7 +167,12 @@ double directionslack(const RunState& rs, int a, int b, Dir& d) {
   const double length = std::hypot(d[0], d[1], d[2]);
   if (!(length > 0.0) || !std::isfinite(length)) return 0.0;
   for (double& c : d) c /= length;
-  return std::max((noderoundingof(rs, a) + noderoundingof(rs, b)) / length, kLeastKink);
+  // The components' own digits move it by no more than their share of
+  // it: below the least kink they need no reading.
+  const double shown = nodeshownof(rs, a) + nodeshownof(rs, b);
+  if (std::max(shown / length, model::kDifferenceShare) <= kLeastKink) return kLeastKink;
+  const auto at = [&](int n) { return std::array<double, 3>{rs.xyz(n, 1), rs.xyz(n, 2), rs.xyz(n, 3)}; };
+  return std::max(model::linerounding(at(a), at(b), nodeshownof(rs, a), nodeshownof(rs, b)) / length, kLeastKink);
 }
 
 // The stiff parts of one line element at a node, for the node's
@@ -587,10 +592,8 @@ void stifflessdirections(const RunState& rs, const sparse::SparseMatrix& k, cons
 
 }  // namespace
 
-double noderoundingof(const RunState& rs, int node) {
-  if (node >= 0 && static_cast<std::size_t>(node) < rs.noderounding.size()) return rs.noderounding[static_cast<std::size_t>(node)];
-  if (node < 0 || node >= rs.xyz.rows) return 0.0;
-  return model::noderounding({rs.xyz(node, 1), rs.xyz(node, 2), rs.xyz(node, 3)}, {});
+double nodeshownof(const RunState& rs, int node) {
+  return node >= 0 && static_cast<std::size_t>(node) < rs.nodeshown.size() ? rs.nodeshown[static_cast<std::size_t>(node)] : 0.0;
 }
 
 double directionslack(const RunState& rs, int a, int b) {

@@ -128,17 +128,18 @@ struct HeldDirection {
   double force[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
 };
 
-// How far node n as the model writes it may lie from where it was meant
-// (rs.noderounding; without it, the single precision of its coordinates).
-double noderoundingof(const RunState& rs, int node);
+// How far node n may lie from where it was meant by the digits its
+// coordinates show (rs.nodeshown; 0 without it).
+double nodeshownof(const RunState& rs, int node);
 
 // The slack of the direction of the line from node a to node b: how far
-// it may lie off the one meant, as an angle, from the rounding of both
-// ends as written (noderoundingof) over its length, and no less than the
-// least kink whose hold round-off leaves to tell (the square root of a
-// machine epsilon over kStateAbove, some 1.5e-5 rad); 0 where the line
-// has no length. Bars in line to their slack are in line as far as their
-// coordinates tell, wherever the model lies and in any units.
+// it may lie off the one meant, as an angle: the rounding of b - a, each
+// component a value of its own to its own digits and no finer than its
+// ends' texts show (model::linerounding, nodeshownof), over its length, and no less than the least kink whose
+// hold round-off leaves to tell (the square root of a machine epsilon over
+// kStateAbove, some 1.5e-5 rad); 0 where the line has no length. Bars in
+// line to their slack are in line as far as their coordinates tell,
+// wherever the model lies and in any units.
 double directionslack(const RunState& rs, int a, int b);
 
 // The direction of least stiffness at a node of bars (with or without

@@ -194,6 +194,7 @@ void readmodeltables(RunState& rs, Stage& st) {
   rs.nelements = tek.nelements;
   rs.xyz = coordinatetable(tek);
   rs.noderounding = tek.rounding;
+  rs.nodeshown = tek.shown;
   rs.elements.dim(rs.nelements, 4);
   rs.elemgroup.assign(static_cast<std::size_t>(rs.nelements) + 1, 0);
   rs.elemstate.assign(static_cast<std::size_t>(rs.nelements) + 1, 1.0);

@@ -25,28 +25,6 @@ double heldrelease(double p, double slack) {
   return !(p > 0.0) ? 0.0 : p >= s2 ? 1.0 : p / s2;
 }
 
-namespace {
-
-// How far the difference b - a of two coordinates may lie from the one
-// meant: read as a value of its own, as a spring's entries are, written
-// to the finer of the last digits its two ends show (the fewest digits
-// that read back as each as the node table holds it): to that digit where
-// it shows six significant digits or more there, else to its sixth.
-double differencerounding(double a, double b) {
-  const double ha = pio::lastdigithalf(a), hb = pio::lastdigithalf(b);
-  const double unit = 2.0 * (ha == 0.0 ? hb : hb == 0.0 ? ha : std::min(ha, hb));
-  // Its sixth digit lies beyond a millionth of it: shown finer, it is
-  // known to that digit.
-  if (unit <= 1e-6 * std::fabs(b - a)) return 0.5 * unit;
-  // The difference of their digits, a whole number of that unit (1000.05
-  // - 1000 is 0.05, not 0.0499999999999545).
-  const double d = unit > 0.0 ? std::round(std::fabs(b - a) / unit) * unit : 0.0;
-  if (!(d > 0.0)) return 0.0;
-  return 0.5 * std::min(unit, std::pow(10.0, std::floor(std::log10(d)) - 5.0));
-}
-
-}  // namespace
-
 double normalslack(const std::array<Vec3, 4>& corner) {
   // The normal is that of the diagonals: each may turn by its rounding
   // across it over its length.
@@ -54,7 +32,7 @@ double normalslack(const std::array<Vec3, 4>& corner) {
   for (std::size_t k = 0; k < 2; ++k) {
     double r2 = 0.0, d2 = 0.0;
     for (std::size_t a = 0; a < 3; ++a) {
-      const double d = corner[k + 2][a] - corner[k][a], r = differencerounding(corner[k][a], corner[k + 2][a]);
+      const double d = corner[k + 2][a] - corner[k][a], r = model::differencerounding(corner[k][a], corner[k + 2][a]);
       d2 += d * d;
       r2 += r * r;
     }

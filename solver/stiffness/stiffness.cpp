@@ -164,20 +164,37 @@ std::vector<double> shellkinks(const pio::FieldReader& dat, int nelemrec, int nn
 
 namespace {
 
-// How far a beam's direction may lean from the one meant: the roundings of
-// its ends as written (where the run has none, the single precision of
-// their coordinates) over its length.
-double beamslack(const StiffnessInput& in, const GeomRecord& rec) {
-  if (!(rec.length > 0)) return 0;
-  double r = 0;
-  for (int k = 0; k < 2; ++k) {
-    const std::size_t n = static_cast<std::size_t>(rec.node[static_cast<std::size_t>(k)]);
+// How far each node may lie from where it was meant by the digits its
+// coordinates show; 0 where the run has none.
+double shownof(const StiffnessInput& in, std::size_t n) { return in.shown && n < in.shown->size() ? (*in.shown)[n] : 0.0; }
+
+// A beam's line as written: its ends (where the run has no coordinates,
+// from its record), how far each may lie from where it was meant by the
+// digits its coordinates show, and its length.
+struct BeamLine {
+  std::array<Vec3, 2> end{};
+  std::array<double, 2> shown{};
+  double length = 0;
+};
+
+BeamLine beamline(const StiffnessInput& in, const GeomRecord& rec) {
+  BeamLine l;
+  l.length = rec.length;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const int n = rec.node[k];
     const double side = k == 0 ? -0.5 : 0.5;
-    const Vec3 at{rec.centre[0] + side * rec.length * rec.cosines[0], rec.centre[1] + side * rec.length * rec.cosines[1],
-                  rec.centre[2] + side * rec.length * rec.cosines[2]};
-    r += in.rounding && n >= 1 && n < in.rounding->size() ? (*in.rounding)[n] : model::noderounding(at, {});
+    for (std::size_t c = 0; c < 3; ++c)
+      l.end[k][c] = in.xyz && n >= 1 && n < in.xyz->rows ? (*in.xyz)(n, static_cast<int>(c) + 1)
+                                                         : rec.centre[c] + side * rec.length * rec.cosines[c];
+    l.shown[k] = shownof(in, static_cast<std::size_t>(n));
   }
-  return r / rec.length;
+  return l;
+}
+
+// How far a beam's direction may lean from the one meant: the rounding of
+// its line (model::linerounding) over its length.
+double beamslack(const BeamLine& l) {
+  return l.length > 0 ? model::linerounding(l.end[0], l.end[1], l.shown[0], l.shown[1]) / l.length : 0;
 }
 
 // The plane of a frame analysed in space, where every node of its
@@ -268,7 +285,10 @@ std::optional<FramePlane> frameplane(const StiffnessInput& in, const model::Grou
                                180.0,
                            y, z);
         const Vec3& u = r.direction == 1 ? x : r.direction == 2 ? y : z;
-        const double slack = (tek->rounding[static_cast<std::size_t>(a)] + tek->rounding[static_cast<std::size_t>(b)]) / length;
+        const double slack = model::linerounding(tek->xyz[static_cast<std::size_t>(a)], tek->xyz[static_cast<std::size_t>(b)],
+                                                 tek->shown[static_cast<std::size_t>(a)],
+                                                 tek->shown[static_cast<std::size_t>(b)]) /
+                             length;
         if (!plane->along(u, slack)) return std::nullopt;
       }
     }
@@ -334,13 +354,17 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   // frame), and the nodes of the records, for the notes of a frame that
   // bends in one plane.
   std::vector<FrameBeam> beams;
+  std::vector<BeamLine> lines;  // of `beams`
   bool framed = true;
   std::vector<char> used(static_cast<std::size_t>(nnodes) + 1, 0);
   try {
     sparse::Connectivity links;
     eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
       connect(links, rec, nnodes);
-      if (elementtype(rec.type).beam()) beams.push_back({rec.group, rec.cosines, beamslack(in, rec)});
+      if (elementtype(rec.type).beam()) {
+        beams.push_back({rec.group, rec.cosines, 0});
+        lines.push_back(beamline(in, rec));
+      }
       framed = framed && (rec.nodecount == 1 || rec.nodecount == 2);
       for (int k = 0; k < rec.nodecount; ++k)
         if (rec.node[static_cast<std::size_t>(k)] >= 1 && rec.node[static_cast<std::size_t>(k)] <= nnodes)
@@ -408,6 +432,10 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   std::optional<FramePlane> plane;
   if (model::freedomsof(in.anatype).allrotations() && framed && !beams.empty())
     plane = frameplane(in, groupfile, used, *w, st.label);
+  // The slack of the beams' directions, which only the notes of a frame
+  // that bends in one plane read.
+  if (model::freedomsof(in.anatype).planeframe() || plane)
+    for (std::size_t i = 0; i < beams.size(); ++i) beams[i].slack = beamslack(lines[i]);
   for (const std::string& note : planeframenotes(in.anatype, groupfile, beams, plane)) rep.notice(note);
   st.label = kLabelGapFile;
   if (w->ngaprecords > 0) {
@@ -528,7 +556,8 @@ void stiffness(RunState& rs, StageReporter& rep) {
   rs.kmatrix = ::solver::sparse::SparseMatrix();
   ::solver::stiffness::StiffnessResult res = ::solver::stiffness::stiffness(
       ::solver::stiffness::StiffnessInput{rs.modelbase, rs.anatype, rs.apppath, rs.trimsshown, rs.modelfiles(),
-                                          rs.xyz.empty() ? nullptr : &rs.xyz, &rs.noderounding},
+                                          rs.xyz.empty() ? nullptr : &rs.xyz, &rs.noderounding,
+                                          &rs.nodeshown},
       rep, &groups);
   rs.trimsshown = res.trimsshown;
   rs.ndof = res.ndof;

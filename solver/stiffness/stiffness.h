@@ -33,6 +33,9 @@ struct StiffnessInput {
   // (model::noderounding), 1..nnodes; null or short: the single precision
   // of its coordinates.
   const std::vector<double>* rounding = nullptr;
+  // The same as the ".tek" shows it, without single precision
+  // (model::shownrounding), 1..nnodes; null or short: none.
+  const std::vector<double>* shown = nullptr;
 };
 
 struct StiffnessResult {

@@ -1507,6 +1507,130 @@ TEST_F(TurnedBars, BarsFlatWithinTheDigitsOfTheirEndsAreFlatAndKinkedBeyondThemA
     }
 }
 
+// A cantilever of four beams from the origin, its coordinates to 0.1 mm,
+// and a bar of 500 hanging from its tip (node 5) to node 6, on a spring of
+// 1000 along the bar as meant (its matrix in 15 digits), pulled along it by
+// 10000: the bar's end `moved` along X off the spring's line.
+Given hangingbartypedto01(double moved) {
+  Given g;
+  Group beam = lineGroup(210000, 2500, 7.85e-9);
+  beam.prop[7] = 878750;
+  beam.prop[9] = beam.prop[11] = 520833.333333333;
+  Group spring;
+  const double k[3][3] = {{133.103259837996, -27.1956744888423, 338.595890919532},
+                          {-27.1956744888423, 5.55662357032625, -69.1819542505188},
+                          {338.595890919532, -69.1819542505188, 861.340116591678}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) spring.spring[i][j] = k[i][j];
+  g.groups = {lineGroup(210000, 500, 7.85e-9), beam, spring};
+  g.nodes = {{0, 0, 0},         {203.3, 127.8, -69.6}, {406.5, 255.6, -139.3}, {609.8, 383.5, -208.9},
+             {813, 511.3, -278.5}, {630.6 + moved, 548.6, -742.6}};
+  for (int n = 1; n <= 4; ++n) g.elements.push_back({7, {n, n + 1}, 2});
+  g.elements.push_back({1, {5, 6}, 1});
+  g.elements.push_back({16, {6}, 3});
+  g.supports = {{1, {1, 2, 3, 4, 5, 6}}};
+  g.forces = {{6, {-3648.33194539636, 745.427633665821, -9280.84110731176}}};
+  return g;
+}
+
+// The placements of a model typed to 0.1 mm that keep its digits: moved
+// 0, 1, 5, 10 and 30 km, in millimetres and in metres (to 0.0001 m).
+struct Moved {
+  double km;
+  bool metres;
+  std::string name() const { return tostring(km, 3) + " km off" + (metres ? ", in metres" : ""); }
+  Placement at(const V3& offset = {0, 0, 0}) const {
+    Placement p = alongaxes();
+    p.shift = {km * 1e6 + offset[0], 0.6 * km * 1e6 + offset[1], -0.3 * km * 1e6 + offset[2]};
+    return metres ? inmetres(p) : p;
+  }
+  Typed typed() const { return Typed{"", 0, metres ? 4 : 1}; }
+  Given of(const Given& g) const { return metres ? inmetres(g) : g; }
+};
+
+std::vector<Moved> movedto01() {
+  std::vector<Moved> out;
+  for (bool metres : {false, true})
+    for (double km : {0.0, 1.0, 5.0, 10.0, 30.0}) out.push_back({km, metres});
+  return out;
+}
+
+TEST_F(TurnedBars, AHangingBarHasOneVerdictAtEveryDistanceFromTheOrigin) {
+  // The bar's end 0.5 mm off the spring's line (9.3e-4 rad across the bar)
+  // lies beyond what 0.1 mm at its ends tells (3.5e-4): the spring holds
+  // it across by that kink alone, and the load turns the bar by far more,
+  // wherever the model lies. On the spring's line as typed it is the
+  // shared case: in line, held across, and moved along the bar. The
+  // single precision of its nodes (0.25 mm a coordinate at 5 km) had
+  // taken the kink for rounding from 5 km on.
+  for (const Moved& m : movedto01())
+    for (double moved : {0.5, 0.0}) {
+      SCOPED_TRACE(m.name() + ", moved " + std::to_string(moved));
+      const Given g = hangingbartypedto01(moved);
+      const Outcome got = statics(m.of(g), m.at(), 3, 6, m.typed());
+      if (moved > 0) {
+        ASSERT_FALSE(got.done);
+        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM AT NODE 6, D?", 0), 0u) << got.messages.back();
+        continue;
+      }
+      ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+      V3 bar{};
+      for (int c = 0; c < 3; ++c) bar[c] = g.nodes[5][c] - g.nodes[4][c];
+      const double length = std::hypot(bar[0], bar[1], bar[2]);
+      const V3 u = got.u[5];
+      const double unit = m.metres ? 1000 : 1;
+      const double along = (u[0] * bar[0] + u[1] * bar[1] + u[2] * bar[2]) * unit / length;
+      EXPECT_NEAR(along, 7.5, 0.075);
+      EXPECT_NEAR(std::hypot(u[0] * unit - along * bar[0] / length, u[1] * unit - along * bar[1] / length,
+                             u[2] * unit - along * bar[2] / length),
+                  0.0, 0.01);
+    }
+}
+
+TEST_F(TurnedBars, BarsKinkedJustBeyondTheDigitsOfTheirEndsHoldAndJustWithinAreFlat) {
+  // Four bars of 1000 typed to 0.1 mm, every node showing that digit: the
+  // direction of each is known to 0.1 mm at each end, 1.7e-4 rad. A rise
+  // of 0.2 at their far ends (a kink of 2e-4) is geometry: a load across
+  // is carried by the kink, as the pin joint of the model as written
+  // gives. A rise of 0.1 (1e-4) lies within it: the bars are flat, the
+  // node held across them, and a load across refused. The same at the
+  // origin and 30 km from it, in millimetres and in metres, and stood up.
+  const V3 offset{0.3, 0.7, -0.1};  // every node shows its first decimal
+  const std::string flatnotice = "1 FREEDOM WITHOUT STIFFNESS, AT NODE 5, D?: NO ELEMENT OR SPRING STIFFENS IT, SO "
+                                 "IT IS HELD AT ZERO";
+  struct Row {
+    double rise;
+    bool geometry;
+  };
+  const Row rows[] = {{0.2, true}, {0.1, false}};
+  const V3 across{0, 0, -1e-5}, inplane{1000, 5, 0};
+  for (const Row& row : rows)
+    for (const Moved& m : movedto01())
+      for (bool standing : {false, true}) {
+        if (standing && m.km != 30.0) continue;
+        SCOPED_TRACE("rise " + std::to_string(row.rise) + ", " + m.name() + (standing ? ", stood up" : ""));
+        Placement at = m.at(offset);
+        if (standing) at = after(turnedabout({1, 0, 0}, std::numbers::pi / 2), at);
+        for (const V3& load : {across, inplane}) {
+          Given g = fourbars(std::atan(row.rise / 1000), load);
+          g.nodes[0][2] = g.nodes[1][2] = g.nodes[2][2] = g.nodes[3][2] = row.rise;
+          const Outcome got = statics(m.of(g), at, 0, 3, m.typed());
+          if (!row.geometry && load[2] != 0) {
+            ASSERT_FALSE(got.done);
+            EXPECT_EQ(got.messages.back(), "LOAD ON A FREEDOM WITHOUT STIFFNESS AT NODE 5, D? (LOAD CASE 1)");
+            continue;
+          }
+          ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());
+          EXPECT_EQ(got.messages, row.geometry ? std::vector<std::string>{} : std::vector<std::string>{flatnotice});
+          if (!row.geometry) continue;
+          const Model written = m.typed().of(m.of(g).placed(at));
+          V3 want = at.back(pinjoint(written, 5));
+          const double scale = std::max({std::fabs(want[0]), std::fabs(want[1]), std::fabs(want[2])});
+          for (int d = 0; d < 3; ++d) EXPECT_NEAR(got.u[4][d], want[d], 1e-6 * scale) << "translation " << d;
+        }
+      }
+}
+
 // A net of steel bars 1 m apart in plan, 5 x 5 nodes, on the surface z =
 // 4e-6 (x^2 - y^2) about its centre (node 13), triangulated, its edge
 // pinned, loaded by 1 down at its nine inner nodes.

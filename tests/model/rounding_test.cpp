@@ -92,6 +92,61 @@ TEST(Rounding, ANodeTypedAlike) {
   }
 }
 
+TEST(Rounding, ALineIsKnownToItsOwnDigitsWhereverItLies) {
+  // The rounding of the line between two nodes as written: each component
+  // of the difference to the finer last digit its ends show (to its sixth
+  // where it shows fewer), no finer than what the ends' texts show, their
+  // single precision left out. The same line at the origin, 10 and 30 km
+  // off, and in metres, showing the same digits, is known alike.
+  struct Case {
+    const char* name;
+    std::array<const char*, 3> a, b;
+    double rounding;  // in the line's own unit
+  };
+  const double tenth = 2 * std::sqrt(3.0) * 0.05;  // both ends to 0.1 mm
+  const Case cases[] = {
+      {"to 0.1 mm", {"203.3", "127.8", "-69.6"}, {"813.0", "511.3", "-278.5"}, tenth},
+      {"to 0.1 mm, 10 km off", {"10000203.3", "6000127.8", "-3000069.6"}, {"10000813.0", "6000511.3", "-3000278.5"},
+       tenth},
+      {"to 0.1 mm, 30 km off, in metres",
+       {"30000.2033", "18000.1278", "-9000.0696"},
+       {"30000.8130", "18000.5113", "-9000.2785"},
+       tenth / 1000},
+      {"whole numbers", {"0", "0", "0"}, {"50", "0", "0"}, 5e-5},
+      {"in metres, 1 km off, its hundredths shown", {"1000", "0", "0"}, {"1000.05", "0", "0"}, std::sqrt(3.0) * 5e-3},
+      {"to 1 mm, 1 km off", {"1000203", "600128", "-300070"}, {"1000813", "600511", "-300279"}, std::sqrt(3.0)},
+      {"one end to 0.001 mm", {"866.025", "500", "0"}, {"0", "0", "0"}, std::sqrt(3.0) * 5e-4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<double, 3> a{}, b{};
+    std::array<pio::ShownDigits, 3> sa, sb;
+    for (int k = 0; k < 3; ++k) {
+      ASSERT_TRUE(pio::parseNumber(c.a[k], a[k]));
+      ASSERT_TRUE(pio::parseNumber(c.b[k], b[k]));
+      sa[k] = pio::showndigits(c.a[k]);
+      sb[k] = pio::showndigits(c.b[k]);
+    }
+    const double r = model::linerounding(a, b, model::shownrounding(sa), model::shownrounding(sb));
+    EXPECT_NEAR(r, c.rounding, 1e-6 * c.rounding);
+  }
+}
+
+TEST(Rounding, ADifferenceIsKnownToItsShareOfItself) {
+  // Known to its sixth digit or finer, whatever digits its ends show and
+  // wherever they lie: the bound a line's slack may read without reading
+  // the digits.
+  const double pairs[][2] = {{0, 50},      {1e7, 1e7 + 60},   {630.6, 813.0},  {0, 866.0254037844386},
+                             {100, 160},   {1e7, 1.00001e7},  {-0.0696, 0.2033}, {999.95, 1000.05},
+                             {5e6, 5e6 + 0.5}, {1, 9}};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(std::to_string(p[0]) + " to " + std::to_string(p[1]));
+    const double r = model::differencerounding(p[0], p[1]);
+    EXPECT_GT(r, 0.0);
+    EXPECT_LE(r, model::kDifferenceShare * std::fabs(p[1] - p[0]));
+  }
+}
+
 TEST(Rounding, TheReadersRecordItWithTheValues) {
   Folder f("rounding");
   f.put("m.tek", "3,1\r\n0,0,0\r\n866.025,500,0\r\n998000,-2000,-12\r\n1\r\n1,2,1\r\n");
@@ -103,6 +158,10 @@ TEST(Rounding, TheReadersRecordItWithTheValues) {
   EXPECT_EQ(tek.rounding[1], 0.0);
   EXPECT_NEAR(tek.rounding[2], std::hypot(5e-4 + single(866.025), 5e-4 + single(500), 5e-4), 1e-12);
   EXPECT_NEAR(tek.rounding[3], std::hypot(single(998000), single(2000), single(12)), 1e-12);
+  ASSERT_EQ(tek.shown.size(), 4u);
+  EXPECT_EQ(tek.shown[1], 0.0);
+  EXPECT_NEAR(tek.shown[2], std::sqrt(3.0) * 5e-4, 1e-15);
+  EXPECT_EQ(tek.shown[3], 0.0);
   std::string mlt = "1\r\n\"g\"\r\n";
   for (int k = 0; k < 12; ++k) mlt += "0\r\n";
   mlt += "1000,0,0,0,0,0\r\n0,0.015,0,0,0,0\r\n0,0,1E+09,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n0,0,0,0,0,0\r\n";

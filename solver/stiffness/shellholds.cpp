@@ -6,7 +6,6 @@
 
 #include "model/analysistypes.h"
 #include "model/modelreaders.h"
-#include "platform/io/numfmt.h"
 #include "solver/core/errors.h"
 #include "solver/core/modelinput.h"
 #include "solver/elements/shell.h"

@@ -611,15 +611,15 @@ class Writer:
         if f == 1.0:
             return src
         v = float(src) * f
+        if self.rng is not None and kind == SINGLE and v != 0.0:
+            # Kept in single precision, its digits not read: rounded
+            # otherwise in other units.
+            v += self.sign() * 2.0 * singlehalf(v)
+            return self.computed(v, kind) if not self.p.own else Num(v, repr(v))
         if not self.p.own:
             return self.computed(v, kind)
         if v == 0.0:
             return src
-        if self.rng is not None and kind == SINGLE:
-            # Kept in single precision, its digits not read: rounded
-            # otherwise in other units.
-            v += self.sign() * 2.0 * singlehalf(v)
-            return Num(v, repr(v))
         n = significant(src.text) if isinstance(src, Num) else 17
         if n >= 15:
             return Num(v, repr(v))

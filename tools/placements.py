@@ -903,9 +903,9 @@ def heldalongaxes(m, holds, anatype):
         groups[pattern] = (bars, springs, k)
         held = []
         if pattern[0]:
-            held.append("%s by bars of %.0e N/mm" % (" ".join("DX DY DZ".split()[a] for a in pattern[0]), k[0]))
+            held.append("%s by bars of %.0e" % (" ".join("DX DY DZ".split()[a] for a in pattern[0]), k[0]))
         if pattern[1]:
-            held.append("%s by a spring of %.0e N mm/rad" % (" ".join("RX RY RZ".split()[a] for a in pattern[1]), k[1]))
+            held.append("%s by a spring of %.0e" % (" ".join("RX RY RZ".split()[a] for a in pattern[1]), k[1]))
         words.append("%s at %d node%s" % (", ".join(held), len(nodes), "s" if len(nodes) > 1 else ""))
     far = []
     for n, k in sorted(kinds.items()):
@@ -1917,7 +1917,7 @@ class Case:
             holds = partialholds(self.model, self.turnr)
             if holds:
                 self.held, words = heldalongaxes(self.model, holds, self.anatype)
-                self.head += "; its supports along one or two axes held by elements along them: " + words
+                self.head += "; its supports along one or two axes held by elements along them (stiffness in the case's units): " + words
         except Refused as e:
             self.turnr, passed = None, [str(e)]
             self.head = "%s: not turned (%s)" % (self.name, e)

@@ -98,8 +98,9 @@ step of that precision). Every probe is written in its placement's
 digits, so that derbin reads the same precision in it as in the
 placement. A difference within five times the largest difference of that
 figure (of that load case, of that mode) among the placed run and its
-probes, plus 1000 machine epsilons, is explained by the rounding; beyond
-it, a fault. Probes run wherever a figure differs by more than those
+probes, plus 1000 machine epsilons (of the placement's farthest
+coordinate over the case's size, where it lies farther off than the case
+is large), is explained by the rounding; beyond it, a fault. Probes run wherever a figure differs by more than those
 epsilons, so that each figure is bounded by what the placement's rounding
 does to it, not by the run's worst estimated error: that estimate (twice
 the estimated relative errors both runs state, their summary on standard
@@ -1782,7 +1783,7 @@ class Finding:
         self.status, self.figure, self.size, self.words = status, figure, size, words
 
 
-def judge(given, placed, probes, scales, base=None, twins=(), drawn=True):
+def judge(given, placed, probes, scales, base=None, twins=(), drawn=True, reach=0.0):
     """The judgment of a placed run against the case as given, by figure:
     [Finding]. `probes` are runs of the same placement written again from
     its values moved by their rounding; `base` the placed run they are
@@ -1790,7 +1791,9 @@ def judge(given, placed, probes, scales, base=None, twins=(), drawn=True):
     solver whose probes stand for it); `twins` pairs of runs of the same
     files by two equation solvers (the case as given, the placement), each
     a draw of the arithmetic alone; `drawn`: the probes draw the
-    arithmetic anew (boundof)."""
+    arithmetic anew (boundof); `reach` the placement's farthest coordinate
+    from the origin, in the case's units (roundoff)."""
+    floor = roundoff(reach, scales)
     base = base or placed
     verdict = []
     if placed.verdict() != given.verdict():
@@ -1827,8 +1830,8 @@ def judge(given, placed, probes, scales, base=None, twins=(), drawn=True):
     stated = 2.0 * sum(said) if said else None
     worst = {}
     for (figure, lc), (d, where) in diff.items():
-        bound = FLOOR + boundof(stated, spread.get((figure, lc), 0.0) if pairs else None, drawn)
-        if d <= FLOOR:
+        bound = floor + boundof(stated, spread.get((figure, lc), 0.0) if pairs else None, drawn)
+        if d <= floor:
             f = Finding("same", figure, d, "")
         elif d <= bound:
             f = Finding("within", figure, d, "%.1e (bound %.1e)" % (d, bound))
@@ -1846,6 +1849,17 @@ def judge(given, placed, probes, scales, base=None, twins=(), drawn=True):
 
 
 RANK = {"same": 0, "within": 1, "explained": 2, "known": 3, "DIFFERS": 4}
+
+
+def roundoff(reach, scales):
+    """What any compared value may differ by as round-off alone: FLOOR,
+    or as many epsilons of the placement's farthest coordinate over the
+    case's size where it lies farther off than the case is large (a case
+    moved 10 km carries the rounding of such coordinates in its geometry,
+    the same in every probe that lies as far)."""
+    if scales.size > 0.0 and reach > scales.size:
+        return FLOOR * reach / scales.size
+    return FLOOR
 
 
 def boundof(stated, spread, drawn):
@@ -1866,7 +1880,7 @@ def boundof(stated, spread, drawn):
     return PROBE_FACTOR * spread + (0.0 if drawn else stated or 0.0)
 
 
-def needsprobes(given, placed, scales):
+def needsprobes(given, placed, scales, reach=0.0):
     """Whether judging `placed` asks for the probes: its verdict differs,
     or it is solved and a figure differs by more than FLOOR (its bound is
     then the probes' to tighten, boundof)."""
@@ -1874,7 +1888,8 @@ def needsprobes(given, placed, scales):
         return True
     if given.status != 0:
         return False
-    return any(d > FLOOR for d, _ in difference(given.results, placed.results, scales).values())
+    floor = roundoff(reach, scales)
+    return any(d > floor for d, _ in difference(given.results, placed.results, scales).values())
 
 
 # ------------------------------------------------------------------ a case
@@ -1952,6 +1967,12 @@ class Case:
     def reference(self, p):
         return "held" if p.turned and self.held is not None else "given"
 
+    def reach(self, placed):
+        """The farthest coordinate of a placed model from the origin, in
+        the case's units."""
+        lf = 1e-3 if any(p.metres for p, q in self.taken if q is placed) else 1.0
+        return max([abs(float(x)) for node in placed.nodes for x in node] + [0.0]) / lf
+
     def frame(self, p, placed):
         return Frame(placed.turn, p.offset, 1e-3 if p.metres else 1.0, placed.parts, placed.forces)
 
@@ -2023,7 +2044,7 @@ def runcase(case, args, programs, work, pool):
             given = runs[(solver, c.reference(p))].result()
             if run.verdict() != given.verdict():
                 probes(solver, p)
-            elif needsprobes(given, run, c.scales):
+            elif needsprobes(given, run, c.scales, c.reach(pm)):
                 # The spread of the results: the first solver's probes,
                 # where it ends alike.
                 lead = placed.get((first, p.name))
@@ -2038,11 +2059,13 @@ def runcase(case, args, programs, work, pool):
                 twins += [(runs[(solver, c.reference(p))].result(), runs[(other, c.reference(p))].result()),
                           (run, placed[(other, p.name)])]
         drawn = bool(p.turned or p.offset)
+        reach = c.reach(dict(c.taken)[p])
         if mine is not None:
-            return judge(ref, run, [q.result() for q in mine], c.scales, twins=twins, drawn=drawn)
+            return judge(ref, run, [q.result() for q in mine], c.scales, twins=twins, drawn=drawn, reach=reach)
         if lead in runs and solver != first:
-            return judge(ref, run, [q.result() for q in runs[lead]], c.scales, placed[(first, p.name)], twins, drawn)
-        return judge(ref, run, [], c.scales, twins=twins, drawn=drawn)
+            return judge(ref, run, [q.result() for q in runs[lead]], c.scales, placed[(first, p.name)], twins, drawn,
+                         reach)
+        return judge(ref, run, [], c.scales, twins=twins, drawn=drawn, reach=reach)
 
     # Where a placement writes the case to finer digits than the case
     # does, a difference may be that precision's, not the placement's: it

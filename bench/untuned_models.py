@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes twelve small solver cases that tools/placements.py was never
+"""Writes fourteen small solver cases that tools/placements.py was never
 tuned to, each a folder with a model file set (base name "model") and its
 run flags in "flags", as in a folder of solver cases:
 

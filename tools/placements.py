@@ -41,13 +41,19 @@ loads and its section) with it, in a group of its own where its group's
 others need another. Every case is turned about a general axis (a plane
 analysis type, 1 or 2, about Z), off the axes it lies along:
   - a node held along one or two axes only (of its translations, or of its
-    rotations) is held along the turned axes by a spring (type 16) of its
-    own group, as a support turned in space is modelled; its stiffness is
-    ten times the stiffest element at such nodes (a translation by
-    E A / L or E t, a rotation by 4 E I / L or E t^3 / 12), and a
-    prescribed displacement is the spring's force in load case 1. The
-    turned placements are then compared with the case held by the same
-    springs along its axes ("held by springs"), run as given beside it;
+    rotations) is held along the turned axes by elements that turn with
+    it: each translation so held by a bar (type 1) along its axis, as long
+    as the case is large, its far end held; the rotations by a spring
+    (type 16) that holds them alone; each of a group of its own, ten times
+    as stiff as the stiffest element at such nodes (a translation by
+    E A / L or E t, a rotation by 4 E I / L or E t^3 / 12); a prescribed
+    displacement is that stiffness's force in load case 1. A bar turns in
+    double precision and reaches the translations it leaves free (a
+    plate's across its plane, often far softer than it) by no more than
+    that; a spring's matrix, kept in single precision, would reach them by
+    some 6e-8 of it. The turned placements are then compared with the
+    case held by the same elements along its axes ("held along its axes"),
+    run as given beside it;
   - an acceleration along an axis is the sum of its parts along the
     turned axes, each a load case of its own (the results of the parts
     added again; the combined stress, which adds no parts, left out); in a
@@ -73,8 +79,8 @@ What is compared, turned back and in the units of the case, by figure:
                    largest of its kind in the load case
   KRT.force, KRT.moment
                    the forces and moments at every node, the same way
-  EIG              the frequencies, each against itself (0 Hz: a
-                   rigid-body mode in both)
+  EIG              the frequencies, each against itself and bounded on
+                   its own (0 Hz: a rigid-body mode in both)
   LES, NSL         the stresses in the elements' own axes, against the
                    largest of the file's load case
 
@@ -91,9 +97,16 @@ that derbin keeps so without reading their digits are moved besides by a
 step of that precision). Every probe is written in its placement's
 digits, so that derbin reads the same precision in it as in the
 placement. A difference within five times the largest difference of that
-figure among the placed run and its probes, plus 1000 machine epsilons
-and twice the estimated relative errors both runs state (their summary on
-standard output), is explained by the rounding; beyond it, a fault. A
+figure (of that load case, of that mode) among the placed run and its
+probes, plus 1000 machine epsilons (of the placement's farthest
+coordinate over the case's size, where it lies farther off than the case
+is large), is explained by the rounding; beyond it, a fault. Probes run wherever a figure differs by more than those
+epsilons, so that each figure is bounded by what the placement's rounding
+does to it, not by the run's worst estimated error: that estimate (twice
+the estimated relative errors both runs state, their summary on standard
+output) covers the arithmetic alone, not the rounding of the data that
+every placement writes anew, and bounds a figure only where no probe
+ends as the placed run does. A
 verdict that differs is explained only where a probe of the same
 placement ends with the verdict of the case as given, in the same words:
 the placement's own rounding decides between the two; figures that differ
@@ -162,13 +175,11 @@ OFFSET_DIRECTION_PLANE = (0.8, -0.6, 0.0)
 # many units of its last place: more than the turn's arithmetic leaves on
 # it, so that the probes' spread bounds that round-off.
 ROUNDOFF = 8.0
-# A support turned in space is a spring this many times stiffer than the
-# stiffest element at the nodes it holds. The turned placements are
-# compared with the case on the same springs along its axes, so how
-# nearly the spring holds does not count; what counts is that its single
-# precision, turned, reaches the directions it leaves free by some 6e-8
-# of it, which derbin rightly reads as undecided data where the spring is
-# far stiffer than what holds those directions.
+# A support turned in space is a bar or a spring this many times stiffer
+# than the stiffest element at the nodes it holds. The turned placements
+# are compared with the case on the same elements along its axes, so how
+# nearly they hold does not count; what counts is the round-off by which,
+# turned, they reach the directions they leave free (heldalongaxes).
 SUPPORT_STIFFNESS = 10.0
 
 PLANE_TYPES = {2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13}
@@ -601,15 +612,15 @@ class Writer:
         if f == 1.0:
             return src
         v = float(src) * f
+        if self.rng is not None and kind == SINGLE and v != 0.0:
+            # Kept in single precision, its digits not read: rounded
+            # otherwise in other units.
+            v += self.sign() * 2.0 * singlehalf(v)
+            return self.computed(v, kind) if not self.p.own else Num(v, repr(v))
         if not self.p.own:
             return self.computed(v, kind)
         if v == 0.0:
             return src
-        if self.rng is not None and kind == SINGLE:
-            # Kept in single precision, its digits not read: rounded
-            # otherwise in other units.
-            v += self.sign() * 2.0 * singlehalf(v)
-            return Num(v, repr(v))
         n = significant(src.text) if isinstance(src, Num) else 17
         if n >= 15:
             return Num(v, repr(v))
@@ -839,12 +850,21 @@ def roundup(v):
     return d * 10.0 ** e if d < 10 else 10.0 ** (e + 1)
 
 
-def heldbysprings(m, holds):
-    """Model `m` with the holds `holds` (partialholds) made springs along
-    the same axes: for each node so held a spring (type 16) of a group of
-    its own kind (the axes it holds), of SUPPORT_STIFFNESS times the
-    stiffest element at such nodes, its prescribed displacement the
-    spring's force in load case 1; and words that say so."""
+def heldalongaxes(m, holds, anatype):
+    """Model `m` with the holds `holds` (partialholds) made elements along
+    the same axes, which turn with it: a translation held along an axis by
+    a bar (type 1) along that axis, its far end held in every freedom, a
+    rotation by a spring (type 16) that holds that rotation alone; each of
+    a group of its own kind (the axes it holds), SUPPORT_STIFFNESS times as
+    stiff as the stiffest element at such nodes; a prescribed displacement
+    the force of that stiffness in load case 1; and words that say so.
+
+    A bar's stiffness turns in double precision, from its nodes: turned, it
+    reaches the directions it leaves free by the round-off of a double
+    alone. A spring's matrix is kept in single precision, whose rounding,
+    turned, reaches them by some 6e-8 of the spring: a translation left
+    free beside a held one is often far softer than that (a plate across
+    its plane), a rotation beside a held one is not."""
     q = copy.deepcopy(m)
     stiff = nodestiffness(m)
     kinds = {}
@@ -854,6 +874,12 @@ def heldbysprings(m, holds):
     for n, k in kinds.items():
         pattern_nodes.setdefault((k.get(1, ()), k.get(4, ())), []).append(n)
     largest = [max([s[i] for s in stiff.values()] + [0.0]) for i in (0, 1)]
+    # The bars are as long as the case is large, in a whole unit of its
+    # length: the digits of a placement tilt them no more than they tilt the
+    # case, and their far ends lie no farther off than the case's own nodes.
+    length = roundup(Scales(m).size)
+    modulus = Scales(m).modulus or 1.0
+    freedoms = [f + 1 for f in FREEDOMS.get(anatype, FREEDOMS[3])]
     groups = {}
     words = []
     for pattern, nodes in sorted(pattern_nodes.items()):
@@ -861,22 +887,42 @@ def heldbysprings(m, holds):
         for i in (0, 1):
             local = max([stiff.get(n, (0.0, 0.0))[i] for n in nodes] + [0.0])
             k.append(roundup(SUPPORT_STIFFNESS * (local if local > 0.0 else largest[i] if largest[i] > 0.0 else 1.0)))
-        mat = [[Num(0.0, "0") for _ in range(6)] for _ in range(6)]
-        for i, axes in ((0, pattern[0]), (1, pattern[1])):
-            for a in axes:
-                mat[3 * i + a][3 * i + a] = Num(k[i], "%.0e" % k[i])
-        q.groups.append(['"held %d"' % (len(groups) + 1), [Num(0.0, "0") for _ in range(12)], mat])
-        groups[pattern] = (len(q.groups), k)
-        held = " ".join(("DX DY DZ".split()[a] for a in pattern[0])) + \
-            (" " if pattern[0] and pattern[1] else "") + " ".join(("RX RY RZ".split()[a] for a in pattern[1]))
-        words.append("%s at %d node%s (%s)" % (held, len(nodes), "s" if len(nodes) > 1 else "",
-                                                ", ".join("%s %.0e" % (w, k[i]) for i, w in ((0, "N/mm"), (1, "N mm/rad"))
-                                                          if (pattern[0], pattern[1])[i])))
+        bars = springs = None
+        if pattern[0]:
+            # E A / L = k: the case's stiffest modulus, the area to match.
+            props = [Num(modulus), Num(0.0, "0"), Num(0.0, "0"), Num(k[0] * length / modulus)] + \
+                [Num(0.0, "0") for _ in range(8)]
+            q.groups.append(['"held bars %d"' % (len(groups) + 1), props,
+                             [[Num(0.0, "0") for _ in range(6)] for _ in range(6)]])
+            bars = len(q.groups)
+        if pattern[1]:
+            mat = [[Num(0.0, "0") for _ in range(6)] for _ in range(6)]
+            for a in pattern[1]:
+                mat[3 + a][3 + a] = Num(k[1], "%.0e" % k[1])
+            q.groups.append(['"held %d"' % (len(groups) + 1), [Num(0.0, "0") for _ in range(12)], mat])
+            springs = len(q.groups)
+        groups[pattern] = (bars, springs, k)
+        held = []
+        if pattern[0]:
+            held.append("%s by bars of %.0e" % (" ".join("DX DY DZ".split()[a] for a in pattern[0]), k[0]))
+        if pattern[1]:
+            held.append("%s by a spring of %.0e" % (" ".join("RX RY RZ".split()[a] for a in pattern[1]), k[1]))
+        words.append("%s at %d node%s" % (", ".join(held), len(nodes), "s" if len(nodes) > 1 else ""))
+    far = []
     for n, k in sorted(kinds.items()):
-        g, _ = groups[(k.get(1, ()), k.get(4, ()))]
-        q.elements.append((SPRING, [n], g))
-    # The constraints so held go; a value prescribed is the spring's force
-    # in load case 1.
+        bars, springs, _ = groups[(k.get(1, ()), k.get(4, ()))]
+        for a in k.get(1, ()):
+            x = m.nodes[n - 1]
+            end = list(x)
+            v = float(x[a]) + length
+            end[a] = Num(v, "%.*f" % (decimals(x[a].text), v) if isinstance(x[a], Num) else repr(v))
+            q.nodes.append(end)
+            far.append(len(q.nodes))
+            q.elements.append((1, [n, len(q.nodes)], bars))
+        if springs is not None:
+            q.elements.append((SPRING, [n], springs))
+    # The constraints so held go; a value prescribed is the force of the
+    # bar or the spring in load case 1. The bars' far ends are held.
     q.vpl = []
     loads = {}
     for n, d, v in m.vpl or []:
@@ -884,10 +930,11 @@ def heldbysprings(m, holds):
         if (n, first) in holds and d - first in holds[(n, first)]:
             if v != 0.0:
                 real = float(v) * 180.0 / FILEPI if d >= 3 else float(v)
-                g, kk = groups[(kinds[n].get(1, ()), kinds[n].get(4, ()))]
+                _, _, kk = groups[(kinds[n].get(1, ()), kinds[n].get(4, ()))]
                 loads[(n, d)] = loads.get((n, d), 0.0) + kk[0 if d <= 3 else 1] * real
             continue
         q.vpl.append((n, d, v))
+    q.vpl += [(n, d, Num(0.0, "0")) for n in far for d in freedoms]
     if loads:
         block = q.knk[0] if q.knk else []
         merged = []
@@ -989,7 +1036,7 @@ def place(m, anatype, p, turnr, static, rng=None):
                     out[i][j] = v * f
             if r is not IDENTITY:
                 # The springs that stand for the case's exact supports
-                # (heldbysprings) keep every digit: rounded to the
+                # (heldalongaxes) keep every digit: rounded to the
                 # placement's, their stiff term would reach the directions
                 # they leave free, which the case holds by nothing.
                 exact = name.startswith('"held ')
@@ -1447,7 +1494,8 @@ def difference(a, b, scales):
             if len(x) != len(y):
                 worse(("EIG", 0), math.inf, "%d modes against %d" % (len(x), len(y)))
                 continue
-            worse(("EIG", 0), 0.0, "")
+            # Each mode on its own: a mode held by next to nothing is known
+            # to a few digits where the others are known to twelve.
             fx = [1.0 / p if p > 0 else 0.0 for p in x]
             fy = [1.0 / p if p > 0 else 0.0 for p in y]
             for i, (u, v) in enumerate(zip(fx, fy)):
@@ -1455,7 +1503,7 @@ def difference(a, b, scales):
                     d = math.inf
                 else:
                     d = abs(u - v) / max(abs(u), abs(v)) if u or v else 0.0
-                worse(("EIG", 0), d, "mode %d: %.6g Hz against %.6g Hz" % (i + 1, u, v))
+                worse(("EIG", i), d, "mode %d: %.6g Hz against %.6g Hz" % (i + 1, u, v))
             continue
         if len(x) != len(y):
             for f in figs:
@@ -1556,10 +1604,11 @@ class Run:
                 self.warnings.add("WARNING: " + keyof(body[len("WARNING: "):]))
             else:
                 self.notices.add(keyof(body))
-        self.estimate = 0.0
+        # None: the run states no estimate.
+        self.estimate = None
         for m in re.finditer(r"(worst estimated relative error|worst imbalance of reactions and loads) "
                              r"([0-9.]+E[-+][0-9]+)", stdout):
-            self.estimate = max(self.estimate, float(m.group(2)))
+            self.estimate = max(self.estimate or 0.0, float(m.group(2)))
         self.results = readresults(folder) if status == 0 else {}
 
     def verdict(self):
@@ -1734,12 +1783,17 @@ class Finding:
         self.status, self.figure, self.size, self.words = status, figure, size, words
 
 
-def judge(given, placed, probes, scales, base=None):
+def judge(given, placed, probes, scales, base=None, twins=(), drawn=True, reach=0.0):
     """The judgment of a placed run against the case as given, by figure:
     [Finding]. `probes` are runs of the same placement written again from
     its values moved by their rounding; `base` the placed run they are
     compared with (the placed run itself, or the same placement in another
-    solver whose probes stand for it)."""
+    solver whose probes stand for it); `twins` pairs of runs of the same
+    files by two equation solvers (the case as given, the placement), each
+    a draw of the arithmetic alone; `drawn`: the probes draw the
+    arithmetic anew (boundof); `reach` the placement's farthest coordinate
+    from the origin, in the case's units (roundoff)."""
+    floor = roundoff(reach, scales)
     base = base or placed
     verdict = []
     if placed.verdict() != given.verdict():
@@ -1759,19 +1813,25 @@ def judge(given, placed, probes, scales, base=None):
         return [Finding("same", "verdict", "", given.sayverdict())]
     diff = difference(given.results, placed.results, scales)
     # The spread of each figure among the placed run and its probes, each
-    # a rounding of the same placement: every pair of them.
+    # a rounding of the same placement: every pair of them; and between the
+    # runs of the same files by two solvers, which draw the arithmetic of
+    # the case as given as well.
     spread = {}
     alike = [base] + [q for q in probes if q.status == base.status]
-    for i, one in enumerate(alike):
-        for two in alike[i + 1:]:
-            for key, (d, _) in difference(one.results, two.results, scales).items():
-                spread[key] = max(spread.get(key, 0.0), d)
+    pairs = [(one, two) for i, one in enumerate(alike) for two in alike[i + 1:]]
+    if placed is not base and placed.status == base.status:
+        pairs.append((base, placed))
+    pairs += [(a, b) for a, b in twins if a.status == 0 and b.status == 0]
+    for one, two in pairs:
+        for key, (d, _) in difference(one.results, two.results, scales).items():
+            spread[key] = max(spread.get(key, 0.0), d)
     other = [q for q in probes if q.status != base.status]
-    floor = FLOOR + 2.0 * (given.estimate + placed.estimate)
+    said = [r.estimate for r in (given, placed) if r.estimate is not None]
+    stated = 2.0 * sum(said) if said else None
     worst = {}
     for (figure, lc), (d, where) in diff.items():
-        bound = floor + PROBE_FACTOR * spread.get((figure, lc), 0.0)
-        if d <= FLOOR:
+        bound = floor + boundof(stated, spread.get((figure, lc), 0.0) if pairs else None, drawn)
+        if d <= floor:
             f = Finding("same", figure, d, "")
         elif d <= bound:
             f = Finding("within", figure, d, "%.1e (bound %.1e)" % (d, bound))
@@ -1791,16 +1851,44 @@ def judge(given, placed, probes, scales, base=None):
 RANK = {"same": 0, "within": 1, "explained": 2, "known": 3, "DIFFERS": 4}
 
 
-def needsprobes(given, placed, scales):
+def roundoff(reach, scales):
+    """What any compared value may differ by as round-off alone: FLOOR,
+    or as many epsilons of the placement's farthest coordinate over the
+    case's size where it lies farther off than the case is large (a case
+    moved 10 km carries the rounding of such coordinates in its geometry,
+    the same in every probe that lies as far)."""
+    if scales.size > 0.0 and reach > scales.size:
+        return FLOOR * reach / scales.size
+    return FLOOR
+
+
+def boundof(stated, spread, drawn):
+    """What a figure may differ by beyond FLOOR: PROBE_FACTOR times its
+    spread among the placed run and its probes, where a probe measured it
+    (`spread`, else None), and what both runs state (`stated`, twice their
+    estimates; None where neither states one) where the probes do not draw
+    the arithmetic anew (`drawn`). A run's estimate covers its arithmetic,
+    not the rounding of its data, and every placement rounds its data anew
+    (the single precision of loads and springs turned or in other units,
+    the digits it writes); the probes of a turned or moved placement draw
+    both anew, figure by figure, and measure what they do to each, where
+    the estimate, the run's worst, states what they may do to any. A
+    probe in other units of force alone leaves the arithmetic of the
+    lengths as it was: there the estimate stands for it."""
+    if spread is None:
+        return stated or 0.0
+    return PROBE_FACTOR * spread + (0.0 if drawn else stated or 0.0)
+
+
+def needsprobes(given, placed, scales, reach=0.0):
     """Whether judging `placed` asks for the probes: its verdict differs,
-    or it is solved and a figure differs by more than FLOOR and the
-    estimates (within them the runs are the same whatever the probes
-    show)."""
+    or it is solved and a figure differs by more than FLOOR (its bound is
+    then the probes' to tighten, boundof)."""
     if placed.verdict() != given.verdict():
         return True
     if given.status != 0:
         return False
-    floor = FLOOR + 2.0 * (given.estimate + placed.estimate)
+    floor = roundoff(reach, scales)
     return any(d > floor for d, _ in difference(given.results, placed.results, scales).values())
 
 
@@ -1834,7 +1922,7 @@ class Case:
         self.static = solvesstatics(self.flags)
         self.model = Model(folder)
         self.scales = Scales(self.model)
-        self.held = None  # the case held by springs where a turn takes its supports off the axes
+        self.held = None  # the case held by elements where a turn takes its supports off the axes
         self.head = ""
         try:
             name, self.turnr, self.turnaxis, passed = chooseturn(self.model, self.anatype, self.static)
@@ -1843,8 +1931,8 @@ class Case:
                 self.head += " (not " + "; ".join(passed) + ")"
             holds = partialholds(self.model, self.turnr)
             if holds:
-                self.held, words = heldbysprings(self.model, holds)
-                self.head += "; its supports along one or two axes held by springs: " + words
+                self.held, words = heldalongaxes(self.model, holds, self.anatype)
+                self.head += "; its supports along one or two axes held by elements along them (stiffness in the case's units): " + words
         except Refused as e:
             self.turnr, passed = None, [str(e)]
             self.head = "%s: not turned (%s)" % (self.name, e)
@@ -1873,11 +1961,17 @@ class Case:
                 self.skipped.append((p, str(e)))
 
     def base(self, p):
-        """The model a placement places: the case, or held by springs."""
+        """The model a placement places: the case, or held by elements."""
         return self.held if p.turned and self.held is not None else self.model
 
     def reference(self, p):
         return "held" if p.turned and self.held is not None else "given"
+
+    def reach(self, placed):
+        """The farthest coordinate of a placed model from the origin, in
+        the case's units."""
+        lf = 1e-3 if any(p.metres for p, q in self.taken if q is placed) else 1.0
+        return max([abs(float(x)) for node in placed.nodes for x in node] + [0.0]) / lf
 
     def frame(self, p, placed):
         return Frame(placed.turn, p.offset, 1e-3 if p.metres else 1.0, placed.parts, placed.forces)
@@ -1950,7 +2044,7 @@ def runcase(case, args, programs, work, pool):
             given = runs[(solver, c.reference(p))].result()
             if run.verdict() != given.verdict():
                 probes(solver, p)
-            elif needsprobes(given, run, c.scales):
+            elif needsprobes(given, run, c.scales, c.reach(pm)):
                 # The spread of the results: the first solver's probes,
                 # where it ends alike.
                 lead = placed.get((first, p.name))
@@ -1959,11 +2053,19 @@ def runcase(case, args, programs, work, pool):
         run = placed[(solver, p.name)]
         mine = runs.get((solver, "probe", p.name))
         lead = (first, "probe", p.name)
+        twins = []
+        for other in args.solvers:
+            if other != solver and (other, p.name) in placed:
+                twins += [(runs[(solver, c.reference(p))].result(), runs[(other, c.reference(p))].result()),
+                          (run, placed[(other, p.name)])]
+        drawn = bool(p.turned or p.offset)
+        reach = c.reach(dict(c.taken)[p])
         if mine is not None:
-            return judge(ref, run, [q.result() for q in mine], c.scales)
+            return judge(ref, run, [q.result() for q in mine], c.scales, twins=twins, drawn=drawn, reach=reach)
         if lead in runs and solver != first:
-            return judge(ref, run, [q.result() for q in runs[lead]], c.scales, placed[(first, p.name)])
-        return judge(ref, run, [], c.scales)
+            return judge(ref, run, [q.result() for q in runs[lead]], c.scales, placed[(first, p.name)], twins, drawn,
+                         reach)
+        return judge(ref, run, [], c.scales, twins=twins, drawn=drawn, reach=reach)
 
     # Where a placement writes the case to finer digits than the case
     # does, a difference may be that precision's, not the placement's: it
@@ -1979,7 +2081,7 @@ def runcase(case, args, programs, work, pool):
                     pm.write(d)
                     runs[(solver, "digits", p.name)] = pool.submit(programs.run, d, c.flags, solver)
     for solver in args.solvers:
-        for ref, words in (("given", "as given"), ("held", "held by springs")):
+        for ref, words in (("given", "as given"), ("held", "held along its axes")):
             if (solver, ref) in runs:
                 out.append("  %-6s %-26s %s" % (solver, words, runs[(solver, ref)].result().sayverdict()))
         for p, reason in c.skipped:

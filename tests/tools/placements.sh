@@ -4,8 +4,11 @@
 # lies: the cases of tests/tools/placement-cases (a cantilever of beams
 # whose section is stiffer about one axis, on a spring at its tip; a
 # tripod of bars; a beam on rollers, held along Y and Z alone at one end
-# and about X alone at the other, whose supports turn with it) run in
-# every placement with this build's derbin, which passes; then with
+# and about X alone at the other, whose supports turn with it; a thin
+# plate strip held along X and Y alone at its tip, free across its plane
+# there, where a turned spring's single precision would reach the soft
+# bending of the strip) run in every placement with this build's derbin,
+# which passes; then with
 # derbins planted with faults, each found where it acts and nowhere else:
 #   "turned"   displacements and periods 1e-4 too large where the model
 #              lies off its axes: found in the turned placements of every
@@ -123,8 +126,8 @@ printf '%s\n' "# planted for the test" \
 far=turned,moved-1km,moved-10km
 turned=turned,moved-10km,metres,turned-0.01mm
 runs=(
-  "this build, every placement|$bin||--solvers=band|0|band   turned                     within|held by springs            exit 0|runs: |!DIFFERS"
-  "displacements scaled off the axes|$fake|turned|--solvers=band --placements=$turned|1|DIFFERS: cantilever-tip-spring turned band: RVP.translation|DIFFERS: beam-on-rollers turned band: RVP.translation|DIFFERS: cantilever-tip-spring turned-0.01mm band: RVP.translation|!DIFFERS: cantilever-tip-spring moved|!DIFFERS: cantilever-tip-spring metres|!DIFFERS: space-tripod|!DIFFERS: beam-on-rollers moved"
+  "this build, every placement|$bin||--solvers=band|0|band   turned                     within|held along its axes        exit 0|runs: |!DIFFERS"
+  "displacements scaled off the axes|$fake|turned|--solvers=band --placements=$turned|1|DIFFERS: cantilever-tip-spring turned band: RVP.translation|DIFFERS: beam-on-rollers turned band: RVP.translation|DIFFERS: plate-strip-tip-in-plane turned band: RVP.translation|DIFFERS: cantilever-tip-spring turned-0.01mm band: RVP.translation|!DIFFERS: cantilever-tip-spring moved|!DIFFERS: cantilever-tip-spring metres|!DIFFERS: space-tripod|!DIFFERS: beam-on-rollers moved"
   "displacements scaled far from the origin|$fake|far|--solvers=band --placements=$far|1|DIFFERS: cantilever-tip-spring moved-1km band: RVP.translation|DIFFERS: cantilever-tip-spring moved-10km band: RVP.translation|DIFFERS: space-tripod moved-1km band: RVP.translation|DIFFERS: beam-on-rollers moved-10km band: RVP.translation|cantilever-tip-spring moved-1km band RVP.translation 6.7e-06  # |!DIFFERS: cantilever-tip-spring turned band|!DIFFERS: space-tripod turned band"
   "the same, known by figure up to its size, beyond it, another figure|$fake|far|--solvers=band --placements=moved-1km,moved-10km --known=$work/known|1|known up to 1.1e-05: the displacements scaled far away|DIFFERS: space-tripod moved-1km band: RVP.translation|beyond its known 5.0e-06|DIFFERS: beam-on-rollers moved-1km band: RVP.translation|DIFFERS: beam-on-rollers moved-1km band: RVP.rotation|known but not met: nothing-like-it turned * EIG 1.0e-09|!DIFFERS: cantilever-tip-spring"
   "a coupled spring matrix refused|$fake|coupled|--solvers=band --placements=turned,moved-1km,turned-0.1mm|1|DIFFERS: cantilever-tip-spring turned band: verdict exit 1: MECHANISM AT NODE #, given exit 0|DIFFERS: cantilever-tip-spring turned-0.1mm band: verdict exit 1|!DIFFERS: cantilever-tip-spring moved-1km|!DIFFERS: space-tripod|!explained"

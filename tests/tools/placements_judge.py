@@ -27,11 +27,14 @@ class Made(P.Run):
     """A run of derbin as its files would read: status, refusal, warnings,
     one load case of displacements at two nodes."""
 
-    def __init__(self, status=0, refusal="", warnings=(), translation=1.0, rotation=1e-3, estimate=0.0):
+    def __init__(self, status=0, refusal="", warnings=(), translation=1.0, rotation=1e-3, estimate=None,
+                 frequencies=None):
         self.folder, self.status, self.refusal = "", status, refusal
         self.warnings, self.notices, self.estimate = set(warnings), set(), estimate
         self.results = {"RVP": [[[translation, 0.0, 0.0, 0.0, 0.0, rotation], [0.5, 0.0, 0.0, 0.0, 0.0, 0.0]]]} \
             if status == 0 else {}
+        if status == 0 and frequencies is not None:
+            self.results = {"EIG": [1.0 / f for f in frequencies]}
 
 
 class Scales:
@@ -68,8 +71,54 @@ cases = [
     ("a probe that ends otherwise leaves the figures undecided", given, Made(translation=1.1),
      [mechanism, Made(translation=1.1)], {"RVP.translation": "explained", "RVP.rotation": "same"}),
 ]
+
+# A frame on springs of next to nothing: its rigid-body modes known to a
+# few digits, its elastic mode to twelve, each mode held to its own spread.
+def modes(rigid, elastic):
+    return Made(frequencies=[1.9e-4 * rigid, 97.405 * elastic])
+
+
+cases += [
+    ("each mode against its own spread: the elastic mode 1e-4 off beside rigid-body modes known to 3e-3",
+     modes(1, 1), modes(1 + 3e-3, 1 + 1e-4), [modes(1 - 2e-3, 1 + 1e-4 + 1e-12), modes(1 + 1e-3, 1 + 1e-4 - 1e-12)],
+     {"EIG": "DIFFERS"}),
+    ("the same, the elastic mode off by its round-off alone", modes(1, 1), modes(1 + 3e-3, 1 + 3e-12),
+     [modes(1 - 2e-3, 1 + 1e-12), modes(1 + 1e-3, 1 - 1e-12)], {"EIG": "within"}),
+    # What both runs state (2 x 2 x 3.5e-5) bounds a placement that keeps
+    # the data's digits only where its probes measure no less.
+    ("within the estimates, beyond the probes' spread: 1e-5 off where the rounding moves 1e-10",
+     Made(estimate=3.5e-5), Made(translation=1.0 + 1e-5, estimate=3.5e-5),
+     [Made(translation=1.0 + 1e-5 + 1e-10, estimate=3.5e-5), Made(translation=1.0 + 1e-5 - 1e-10, estimate=3.5e-5)],
+     {"RVP.translation": "DIFFERS", "RVP.rotation": "same"}),
+    ("within the estimates and the probes' spread: round-off the probes measure",
+     Made(estimate=3.5e-5), Made(translation=1.0 + 3e-10, estimate=3.5e-5),
+     [Made(translation=1.0 + 1e-10, estimate=3.5e-5), Made(translation=1.0 - 1e-10, estimate=3.5e-5)],
+     {"RVP.translation": "within", "RVP.rotation": "same"}),
+]
 for what, g, placed, probes, want in cases:
     check(what, statuses(P.judge(g, placed, probes, Scales())), want)
+
+# A run's estimate covers its arithmetic, not the rounding of its data: a
+# placement whose loads round anew in single precision differs beyond the
+# estimates (1e-16), within what its probes measure.
+check("beyond the estimates, within the probes' spread",
+      statuses(P.judge(Made(estimate=1e-16), Made(translation=1.0 + 1.5e-8, estimate=1e-16),
+                       [Made(translation=1.0 + 1e-8, estimate=1e-16), Made(translation=1.0 - 1e-8, estimate=1e-16)],
+                       Scales()))["RVP.translation"], "within")
+# Probes in other units of force alone draw no new arithmetic of the
+# lengths: a difference they do not reach (8.8e-13 of a frequency, the
+# estimates 1e-11) is the arithmetic's where they draw none, a fault where
+# they turn or move the case anew.
+for what, drawn, want in [("probes that draw no new arithmetic: the estimates stand", False, "within"),
+                          ("probes that draw it anew: their spread alone", True, "DIFFERS")]:
+    check(what, statuses(P.judge(Made(estimate=5e-12, frequencies=[1413.13]),
+                                 Made(estimate=5e-12, frequencies=[1413.13 * (1 + 8.8e-13)]),
+                                 [Made(estimate=5e-12, frequencies=[1413.13 * (1 + 8.8e-13)])] * 2,
+                                 Scales(), drawn=drawn))["EIG"], want)
+for what, placed, want in [("a difference within the estimates is probed", Made(translation=1.0 + 1e-6, estimate=1e-5),
+                            True),
+                           ("round-off alone is not", Made(translation=1.0 + 1e-14, estimate=1e-5), False)]:
+    check(what, P.needsprobes(Made(estimate=1e-5), placed, Scales()), want)
 
 check("a list of numbers in a message is one", P.keyof("MODES 1, 2, 3 AND 4 ARE NEARLY RIGID-BODY MODES: 1E-4"),
       "MODES # ARE NEARLY RIGID-BODY MODES")

@@ -1570,7 +1570,8 @@ TEST_F(TurnedBars, AHangingBarHasOneVerdictAtEveryDistanceFromTheOrigin) {
       const Outcome got = statics(m.of(g), m.at(), 3, 6, m.typed());
       if (moved > 0) {
         ASSERT_FALSE(got.done);
-        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM AT NODE 6, D?", 0), 0u) << got.messages.back();
+        EXPECT_EQ(got.messages.back().rfind("NEARLY A MECHANISM: IN LOAD CASE 1 ", 0), 0u) << got.messages.back();
+        EXPECT_NE(got.messages.back().find("(ELEMENT 5, NODES 6 AND 5, MOST)"), std::string::npos) << got.messages.back();
         continue;
       }
       ASSERT_TRUE(got.done) << (got.messages.empty() ? "" : got.messages.back());

@@ -1351,14 +1351,17 @@ TEST_F(Holds, AFrequencyRunSaysOnceWhatFreeingTheHoldsChanges) {
   // factor of the held model, and nothing where the hold changes less than
   // 1 % (RZ at a fold of 12 degrees, 0.4 %; every rotation at a fold of 1
   // degree, 0.04 %). Every rotation held at a fold of 20 degrees raises
-  // the first mode from 160 to 172 Hz, 6.9 %, and says so.
+  // the first mode from 160 to 172 Hz, 6.9 %, and says so. Without Z held
+  // the rotations hold the whole plate's bending at a fold of 1 or 3
+  // degrees: its frequencies rise 19-fold, said 95 %, not a mechanism.
   const std::vector<char> clamped = clampededge();
   struct Case {
     double fold;
     std::initializer_list<int> holds, freed;
   };
   for (const Case& c : {Case{12, {6}, {6}}, Case{130, {6}, {6}}, Case{140, {6}, {6}}, Case{1, {3, 4, 5, 6}, {4, 5, 6}},
-                        Case{20, {3, 4, 5, 6}, {4, 5, 6}}}) {
+                        Case{20, {3, 4, 5, 6}, {4, 5, 6}},
+                        Case{1, {4, 5, 6}, {4, 5, 6}}, Case{3, {4, 5, 6}, {4, 5, 6}}}) {
     const double fold = c.fold;
     SCOPED_TRACE("folded by " + std::to_string(fold) + " degrees, " + std::to_string(c.holds.size()) + " held");
     const Model held = heldcantilever(kPlacements[0], fold, 10, 1e3, c.holds);
@@ -1382,8 +1385,11 @@ TEST_F(Holds, AFrequencyRunSaysOnceWhatFreeingTheHoldsChanges) {
     } else if (change < 0.008) {
       EXPECT_EQ(said, 0u) << change;
     }
-    if (fold == 12.0 || fold == 1.0) {
+    if (fold == 12.0 || (fold == 1.0 && c.holds.size() == 4)) {
       EXPECT_LT(change, 0.008);
+    }
+    if (c.holds.size() == 3) {
+      EXPECT_GT(change, 0.5);
     }
     if (fold == 20.0) {
       EXPECT_GT(change, 0.05);

@@ -36,10 +36,12 @@ Vec3 scaled(const Vec3& a, double f) { return {a[0] * f, a[1] * f, a[2] * f}; }
   throw StageError(err::kDivisionByZero, label, what);
 }
 
-// a / |a|; a zero vector is a StageError naming `what`.
-Vec3 unit(const Vec3& a, const std::string& what, int label) {
+// a / |a|; a zero vector is a StageError naming what `what()` says (the
+// words are made only then: every element of a load case comes here).
+template <class What>
+Vec3 unit(const Vec3& a, const What& what, int label) {
   const double l = norm(a);
-  if (!(l > 0.0)) degenerate(what, label);
+  if (!(l > 0.0)) degenerate(what(), label);
   return scaled(a, 1.0 / l);
 }
 
@@ -189,18 +191,20 @@ double lineaxes(RunState& rs, int e, int a, int b, int label) {
   if (!(length > 0.0)) degenerate("element " + std::to_string(e) + ": end nodes coincide", label);
   const Vec3 x = scaled(v, 1.0 / length);
   Vec3 y{0.0, 1.0, 0.0};
-  if (x[0] != 0.0 || x[1] != 0.0) y = unit({-x[1], x[0], 0.0}, "member axis", label);
+  const auto what = [] { return std::string("member axis"); };
+  if (x[0] != 0.0 || x[1] != 0.0) y = unit({-x[1], x[0], 0.0}, what, label);
   rs.axis1 = x;
   rs.axis3 = y;
-  rs.axis2 = unit(cross(x, y), "member axis", label);
+  rs.axis2 = unit(cross(x, y), what, label);
   localaxes(rs, e, label);
   return length;
 }
 
 double triaxes(RunState& rs, int c1, int c2, int c3, int label) {
   const Vec3 p1 = coord(rs, c1);
-  const std::string what = "triangle " + std::to_string(c1) + "-" + std::to_string(c2) + "-" +
-                           std::to_string(c3) + " without area";
+  const auto what = [&] {
+    return "triangle " + std::to_string(c1) + "-" + std::to_string(c2) + "-" + std::to_string(c3) + " without area";
+  };
   const Vec3 x = unit(sub(coord(rs, c2), p1), what, label);
   const Vec3 s = unit(sub(coord(rs, c3), p1), what, label);
   const Vec3 n = unit(cross(x, s), what, label);
@@ -213,9 +217,10 @@ double triaxes(RunState& rs, int c1, int c2, int c3, int label) {
 void quadaxes(RunState& rs, const std::array<int, 4>& corner, std::array<double, 4>& w, int label) {
   Vec3 p[4];
   for (int k = 0; k < 4; ++k) p[k] = coord(rs, corner[k]);
-  const std::string what = "four-node element " + std::to_string(corner[0]) + "-" +
-                           std::to_string(corner[1]) + "-" + std::to_string(corner[2]) + "-" +
-                           std::to_string(corner[3]) + " is degenerate";
+  const auto what = [&] {
+    return "four-node element " + std::to_string(corner[0]) + "-" + std::to_string(corner[1]) + "-" +
+           std::to_string(corner[2]) + "-" + std::to_string(corner[3]) + " is degenerate";
+  };
   Vec3 mid{}, s{}, centre{};
   for (int i = 0; i < 3; ++i) {
     mid[i] = ((p[1][i] + p[2][i]) - (p[0][i] + p[3][i])) / 2.0;

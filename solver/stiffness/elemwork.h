@@ -245,10 +245,12 @@ void elementrecord(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, in
 
 // The element loop of the stiffness stage and of the gap stage: records 1
 // .. nelemrec of `dat` in turn (at.icounter), `progress` called with each
-// record's number before it is read.
+// record's number before it is read. Where `read` holds every one of the
+// records already, as elementrecord reads them, they are taken from there
+// and `dat` is left as it is.
 void elementloop(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, int nelemrec, int typelabel,
                  int (*recordlabel)(int), const std::function<void(int)>& progress,
-                 const std::function<void()>& record);
+                 const std::function<void()>& record, const std::vector<GeomRecord>* read = nullptr);
 
 // ---- element routines (w.rec holds the record) ------------------------------
 // Starts a two-node line element under the line label `label`: takes node

@@ -115,18 +115,22 @@ namespace {
 
 // Calls `each` with the records of `dat`, a reader after the header, as
 // far as they can be read (a copy of the reader reads them: the element
-// loop reads them again and reports what is wrong with them).
+// loop reads them again and reports what is wrong with them); returns how
+// many it read.
 template <class Each>
-void eachrecord(const pio::FieldReader& dat, int nelemrec, Each&& each) {
+int eachrecord(const pio::FieldReader& dat, int nelemrec, Each&& each) {
   pio::FieldReader in(dat);
   GeomRecord rec;
+  int count = 0;
   try {
     for (int i = 1; i <= nelemrec; ++i) {
       if (!readgeomrecord(in, rec)) break;
       each(rec);
+      ++count;
     }
   } catch (const pio::FieldError&) {
   }
+  return count;
 }
 
 // The nodes of a record whose nodes all lie in 1..nnodes, as one element.
@@ -357,9 +361,14 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   std::vector<BeamLine> lines;  // of `beams`
   bool framed = true;
   std::vector<char> used(static_cast<std::size_t>(nnodes) + 1, 0);
+  // The records as this pass reads them, for the element loop: read once
+  // where every one can be read (else the loop reads them again and says
+  // what is wrong).
+  std::vector<GeomRecord> records;
   try {
     sparse::Connectivity links;
-    eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
+    const int read = eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
+      records.push_back(rec);
       connect(links, rec, nnodes);
       if (elementtype(rec.type).beam()) {
         beams.push_back({rec.group, rec.cosines, 0});
@@ -376,6 +385,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
       acted.element(type, rec.node.data(), rec.nodecount,
                     [&](int i, int j) { return matrix ? groups.groupmatrix(rec.group, i, j) : 0.0f; });
     });
+    if (read != nelemrec) std::vector<GeomRecord>().swap(records);
     res.kmatrix = sparse::pattern(nnodes, ndof, links);
   } catch (const std::length_error&) {
     const std::string text = "NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (more than " +
@@ -426,7 +436,9 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
       [&w] {
         checkgroupprops(*w, w->groups, *w);
         dispatchElement(*w);
-      });
+      },
+      records.empty() ? nullptr : &records);
+  std::vector<GeomRecord>().swap(records);
   if (w->thinplates > 0) rep.notice(thinplatewarning(w->thinplates, w->thinworst));
   if (w->warpworst > 0) rep.notice(warpedshellwarning(w->warpedshells, w->warpworst, w->warpoffset));
   std::optional<FramePlane> plane;

@@ -452,11 +452,19 @@ double scalednorm(const sparse::SparseMatrix& k, const std::vector<char>& held, 
   return xn;
 }
 
-double relativecorrection(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x,
-                          const double* d, const std::vector<double>* original) {
-  const double dn = scalednorm(k, held, d, original), xn = scalednorm(k, held, x, original);
+namespace {
+
+// A correction of norm dn against a solution of norm xn (scalednorm).
+double correctionover(double dn, double xn) {
   if (xn > 0.0) return dn / xn;
   return dn > 0.0 ? HUGE_VAL : 0.0;
+}
+
+}  // namespace
+
+double relativecorrection(const sparse::SparseMatrix& k, const std::vector<char>& held, const double* x,
+                          const double* d, const std::vector<double>* original) {
+  return correctionover(scalednorm(k, held, d, original), scalednorm(k, held, x, original));
 }
 
 double rayleighquotient(const sparse::SparseMatrix& k, const double* phi, double massnorm) {
@@ -783,8 +791,9 @@ SolutionCheck checksolution(RunState& rs, const sparse::SparseMatrix& k, const s
   f.freesolvework();
   if (matrixdone)
     for (int c = 0; c < nc; ++c) {
-      out.solution[c] = relativecorrection(k, held, u + c * stride, both.data() + c * stride, &original);
-      out.matrix[c] = relativecorrection(k, held, u + c * stride, both.data() + all + c * stride, &original);
+      const double un = scalednorm(k, held, u + c * stride, &original);
+      out.solution[c] = correctionover(scalednorm(k, held, both.data() + c * stride, &original), un);
+      out.matrix[c] = correctionover(scalednorm(k, held, both.data() + all + c * stride, &original), un);
     }
   both = {};
   zeros.reset();

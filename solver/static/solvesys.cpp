@@ -1173,7 +1173,12 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
         rep.notice(warning);
     }
     writesolution(rs, rep, label);
-    f.release();
+    // The run's own matrix keeps its values in ".MAT" for the nodal
+    // forces, whose one pass reads them there.
+    if (compact)
+      f.releaseaway();
+    else
+      f.release();
     if (bynode.k) {
       k.expandrows();
       bynode.k = nullptr;

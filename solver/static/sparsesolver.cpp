@@ -171,6 +171,11 @@ bool Factorization::band() const { return impl_->useband; }
 int Factorization::equations() const { return impl_->n; }
 const Estimate& Factorization::estimate() const { return impl_->est; }
 void Factorization::release() { impl_->release(); }
+void Factorization::releaseaway() {
+  impl_->lent = nullptr;
+  impl_->readback = {};
+  impl_->release();
+}
 void Factorization::freesolvework() const { impl_->freesolvework(); }
 int Factorization::negativepivotcount() const { return impl_->negatives; }
 void Factorization::lendvalues(SparseMatrix& a, MatrixReader readback, int rowsndof) {

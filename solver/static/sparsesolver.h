@@ -145,6 +145,11 @@ class Factorization {
   const Estimate& estimate() const;
   // Frees the factor; values lent and kept in their file come back whole.
   void release();
+  // Frees the factor and ends the loan: values kept in their file stay
+  // there, where the passes over the matrix read them by blocks (a last
+  // pass reads them once either way, without their whole room taken
+  // fresh).
+  void releaseaway();
 
  private:
   struct Impl;

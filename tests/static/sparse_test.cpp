@@ -491,6 +491,39 @@ TEST(SparseSolver, ValuesLentToTheFactorisationComeBackUnchanged) {
       }
 }
 
+TEST(SparseSolver, ValuesLeftInTheirFileOutliveTheFactor) {
+  // Released leaving them away, the values stay in their file, also once
+  // the factorisation is gone: read by blocks they are the matrix's, its
+  // changed diagonals included, and its products are those of the matrix
+  // in memory, bit for bit.
+  const fs::path dir = testfolders::freshFolder("leftaway");
+  const std::string mat = (dir / "m.MAT").string();
+  const int nnodes = 40 * 40;
+  SparseMatrix a = dominant(nnodes, 6, grid(40));
+  ownvalues(a);
+  writeSparseFile(mat, a, nnodes, 6);
+  a.diag(9) *= 1e12;
+  const SparseMatrix copy = a;
+  {
+    Factorization f;
+    f.analyse(a, {}, Method::Sparse);
+    f.lendvalues(a, matrixreader(mat, a, nnodes, 6), 6);
+    f.factor({});
+    ASSERT_TRUE(a.away);
+    f.releaseaway();
+  }
+  a.expandrows();
+  ASSERT_TRUE(a.away);
+  EXPECT_TRUE(a.values.empty());
+  EXPECT_TRUE(samebits(valuesasread(a), copy.values));
+  const std::size_t size = static_cast<std::size_t>(a.n) + 1;
+  std::vector<double> x(2 * size), away(2 * size), inmemory(2 * size);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::cos(0.11 * static_cast<double>(i));
+  solver::statics::product(a, x.data(), away.data(), 2, size);
+  solver::statics::product(copy, x.data(), inmemory.data(), 2, size);
+  EXPECT_EQ(0, std::memcmp(away.data(), inmemory.data(), away.size() * sizeof(double)));
+}
+
 TEST(SparseSolver, ValuesKeptInTheirFileAreReadAsTheMatrixHeldThem) {
   // Kept in their file while the factor stands, the values are read by
   // blocks of whole nodes with the diagonals the matrix has now (a diagonal

@@ -480,12 +480,12 @@ void elementrecord(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, in
 
 void elementloop(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, int nelemrec, int typelabel,
                  int (*recordlabel)(int), const std::function<void(int)>& progress,
-                 const std::function<void()>& record, const std::vector<GeomRecord>* read) {
-  if (read && nelemrec >= 0 && read->size() == static_cast<std::size_t>(nelemrec)) {
+                 const std::function<void()>& record, std::span<const GeomRecord> read) {
+  if (nelemrec > 0 && read.size() == static_cast<std::size_t>(nelemrec)) {
     for (int i = 1; i <= nelemrec; ++i) {
       at.icounter = i;
       progress(i);
-      const GeomRecord& rec = (*read)[static_cast<std::size_t>(i - 1)];
+      const GeomRecord& rec = read[static_cast<std::size_t>(i - 1)];
       at.stmt = typelabel;
       v.eltype = rec.type;
       at.stmt = recordlabel(rec.type);

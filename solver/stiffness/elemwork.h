@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -250,7 +251,7 @@ void elementrecord(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, in
 // and `dat` is left as it is.
 void elementloop(ElementValues& v, ErrorContext& at, pio::FieldReader& dat, int nelemrec, int typelabel,
                  int (*recordlabel)(int), const std::function<void(int)>& progress,
-                 const std::function<void()>& record, const std::vector<GeomRecord>* read = nullptr);
+                 const std::function<void()>& record, std::span<const GeomRecord> read = {});
 
 // ---- element routines (w.rec holds the record) ------------------------------
 // Starts a two-node line element under the line label `label`: takes node

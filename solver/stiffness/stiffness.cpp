@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <new>
 #include <numbers>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "model/analysistypes.h"
@@ -21,6 +23,7 @@
 #include "platform/io/files.h"
 #include "platform/io/numfmt.h"
 #include "model/analysistypes.h"
+#include "solver/core/bigalloc.h"
 #include "solver/core/files.h"
 #include "solver/core/frame.h"
 #include "solver/core/modelinput.h"
@@ -317,6 +320,8 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   const std::filesystem::path datfile = files.path(".DAT");
   std::string content;
   if (!pio::readWholeFile(datfile, content)) throw filenotfound(datfile.string(), st.label);
+  // Each record takes a line at the least.
+  const std::size_t textlines = static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1;
   pio::FieldReader dat(std::move(content), datfile.string());
 
   st.label = kLabelHeader;
@@ -363,12 +368,20 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
   std::vector<char> used(static_cast<std::size_t>(nnodes) + 1, 0);
   // The records as this pass reads them, for the element loop: read once
   // where every one can be read (else the loop reads them again and says
-  // what is wrong).
-  std::vector<GeomRecord> records;
+  // what is wrong), and where memory holds them, in one block of the large
+  // arrays' (bigalloc.h), whose pages the factor takes again once the loop
+  // has given them back.
+  std::vector<GeomRecord, bigalloc::Allocator<GeomRecord>> records;
+  bool keep = true;
+  try {
+    records.reserve(std::min(static_cast<std::size_t>(std::max(nelemrec, 0)), textlines));
+  } catch (const std::bad_alloc&) {
+    keep = false;
+  }
   try {
     sparse::Connectivity links;
     const int read = eachrecord(dat, nelemrec, [&](const GeomRecord& rec) {
-      records.push_back(rec);
+      if (keep) records.push_back(rec);
       connect(links, rec, nnodes);
       if (elementtype(rec.type).beam()) {
         beams.push_back({rec.group, rec.cosines, 0});
@@ -385,7 +398,7 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
       acted.element(type, rec.node.data(), rec.nodecount,
                     [&](int i, int j) { return matrix ? groups.groupmatrix(rec.group, i, j) : 0.0f; });
     });
-    if (read != nelemrec) std::vector<GeomRecord>().swap(records);
+    if (read != nelemrec || !keep) decltype(records)().swap(records);
     res.kmatrix = sparse::pattern(nnodes, ndof, links);
   } catch (const std::length_error&) {
     const std::string text = "NOT ENOUGH MEMORY FOR THE STIFFNESS MATRIX (more than " +
@@ -437,8 +450,8 @@ StiffnessResult run(const StiffnessInput& in, Stage& st, GroupTable& groups) {
         checkgroupprops(*w, w->groups, *w);
         dispatchElement(*w);
       },
-      records.empty() ? nullptr : &records);
-  std::vector<GeomRecord>().swap(records);
+      std::span<const GeomRecord>(records));
+  decltype(records)().swap(records);
   if (w->thinplates > 0) rep.notice(thinplatewarning(w->thinplates, w->thinworst));
   if (w->warpworst > 0) rep.notice(warpedshellwarning(w->warpedshells, w->warpworst, w->warpoffset));
   std::optional<FramePlane> plane;

@@ -157,7 +157,8 @@ def main():
                   % (name, unit, held[0], free[0], held[0] / free[0], held[1], free[1], held[1] / free[1],
                      held[2], free[2]))
             for w in held[3]:
-                print("    " + w[:160])
+                figure = re.search(r"(ESTIMATED|FREEING .*? BY) ([0-9.]+ %|MORE THAN ANY FIGURE)", w)
+                print("    warned: %s (%s)" % (figure.group(2) if figure else "?", w[:60]))
 
 
 if __name__ == "__main__":

@@ -150,8 +150,9 @@ void schur(const Freed& fr, const HeldSolve& solve, const double* v, double* sv,
 
 // The smooth fields of the freed coordinates: each axis's component of
 // the coordinate's direction times each polynomial of its node's position
-// up to kFreedDegree (in any frame alike), orthonormal, columns of m from
-// 0 on; a field within the round-off of the others left out.
+// up to kFreedDegree (the same fields in any frame), orthonormal, columns
+// of m from 0 on; a field that the others give to 1e-8 of its size (a
+// power of z on a plate in X-Y) left out.
 std::vector<double> smoothfields(const RunState& rs, const Freed& fr) {
   const std::size_t m = fr.size();
   Vec3 centre{};

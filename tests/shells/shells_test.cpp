@@ -1117,6 +1117,13 @@ TEST_F(Holds, WhatFreeingTheHoldsChangesIsSaidAsMeasuredOnEveryMesh) {
     EXPECT_GT(f.change, 0.03);
     EXPECT_NEAR(f.said, f.change, 0.1 * f.change);
   }
+  // The fold on 80 x 16 elements says the same in mm and in metres, far
+  // away and turned.
+  for (const Placed& where : kHeldPlacements) {
+    SCOPED_TRACE(where.name);
+    ASSERT_TRUE(statics(heldplate(80, 16, 1.0, 0.0, where, {4, 5, 6}))) << (rec.messages.empty() ? "" : rec.messages.back());
+    EXPECT_NEAR(stated(rec.messages), 0.031, 0.0015);
+  }
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numbers>
 #include <numeric>
 #include <string>
@@ -18,24 +19,32 @@ namespace {
 
 // The end of the passes (heldshells.h).
 constexpr double kFreedTolerance = 1e-2, kFreedShare = 0.1, kFreedWork = 1e7;
+// The smooth fields solved for together, at most (the room of their
+// solutions).
+constexpr std::size_t kFreedBlock = 8;
+// The degree of the smooth fields: polynomials of the node's position.
+constexpr int kFreedDegree = 2;
 
 // The freed coordinates: coordinate c turns its node about a unit
 // direction, its components `along` the node's held rotations (equation,
-// component; equation 0 where that rotation is free), the column K E_c
-// whole in entry[start[c]] .. entry[start[c + 1]], and the count[c]
-// coordinates of its node, which follow each other from first[c] on.
+// component; equation 0 where that rotation is free), the column K E_c in
+// entry[start[c]] .. entry[start[c + 1]] (the rows that the held model
+// solves for up to mid[c], then the freed rotations'; those held
+// otherwise left out), and the count[c] coordinates of its node, which
+// follow each other from first[c] on.
 struct Freed {
   using Entry = std::pair<int, double>;
   std::vector<std::array<Entry, 3>> along;
-  std::vector<std::size_t> start{0}, count, first;
+  std::vector<std::size_t> start{0}, mid, count, first;
+  std::vector<int> node;
   std::vector<Entry> entry;
   std::size_t size() const { return along.size(); }
-  // out = s E^T K w over the rows that `held` does not hold.
-  void ktranspose(const double* w, double* out, const std::vector<char>& held, double s) const {
+  // out = s E^T K_g w, K_g the rows that the held model solves for.
+  void ktranspose(const double* w, double* out, double s) const {
     for (std::size_t c = 0; c < size(); ++c) {
-      out[c] = 0.0;
-      for (std::size_t e = start[c]; e < start[c + 1]; ++e)
-        out[c] += held[static_cast<std::size_t>(entry[e].first)] ? 0.0 : s * entry[e].second * w[entry[e].first];
+      double sum = 0.0;
+      for (std::size_t e = start[c]; e < mid[c]; ++e) sum += entry[e].second * w[entry[e].first];
+      out[c] = s * sum;
     }
   }
 };
@@ -60,6 +69,7 @@ Freed freedof(const RunState& rs, const HeldFreedoms& hold) {
     }
     for (std::size_t c = 0; c < static_cast<std::size_t>(h.count); ++c) {
       fr.count.push_back(static_cast<std::size_t>(h.count));
+      fr.node.push_back(h.node);
       fr.first.push_back(fr.size() - c);
       fr.along.push_back(eqs);
       for (std::size_t a = 0; a < 3; ++a) fr.along.back()[a].second = h.dir[c][a];
@@ -71,13 +81,15 @@ Freed freedof(const RunState& rs, const HeldFreedoms& hold) {
     if (const int a = axisof[static_cast<std::size_t>(i)]; a >= 0 && i != j)
       column[static_cast<std::size_t>(a)].push_back({j, v});
   });
-  for (std::size_t c = 0; c < fr.size(); ++c) {
-    for (const auto& [eq, d] : fr.along[c])
-      if (eq > 0 && d != 0.0)
-        for (const auto& [row, v] : column[static_cast<std::size_t>(axisof[static_cast<std::size_t>(eq)])])
-          fr.entry.push_back({row, d * v});
-    fr.start.push_back(fr.entry.size());
-  }
+  for (std::size_t c = 0; c < fr.size(); ++c)
+    for (const bool freed : {false, true}) {
+      for (const auto& [eq, d] : fr.along[c])
+        if (eq > 0 && d != 0.0)
+          for (const auto& [row, v] : column[static_cast<std::size_t>(axisof[static_cast<std::size_t>(eq)])])
+            if (freed ? axisof[static_cast<std::size_t>(row)] >= 0 : !hold.held[static_cast<std::size_t>(row)])
+              fr.entry.push_back({row, d * v});
+      (freed ? fr.start : fr.mid).push_back(fr.entry.size());
+    }
   return fr;
 }
 
@@ -105,6 +117,79 @@ std::vector<double> nodeblocks(const Freed& fr) {
       for (std::size_t l = 0; l < count; ++l) inv[(c + r) * 3 + l] = positive ? minor(r, l) / det : r == l;
   }
   return inv;
+}
+
+
+// S v = E^T K E v - E^T K_g A^-1 K_g E v for `count` vectors v (m each,
+// vector j from j m on) into sv, v^T E^T K E v into terms[j] where given; the
+// factor's solutions A^-1 K_g E v stay in w (`stride` each). One solution
+// of the factor for all.
+void schur(const Freed& fr, const HeldSolve& solve, const double* v, double* sv, double* terms, std::size_t count,
+           std::vector<double>& w, std::size_t stride) {
+  const std::size_t m = fr.size();
+  w.assign(stride * count, 0.0);
+  for (std::size_t j = 0; j < count; ++j) {
+    double* wj = w.data() + j * stride;
+    for (std::size_t i = 0; i < m; ++i)  // K E v
+      for (std::size_t e = fr.start[i]; e < fr.start[i + 1]; ++e) wj[fr.entry[e].first] += v[j * m + i] * fr.entry[e].second;
+    for (std::size_t i = 0; i < m; ++i) {  // E^T K E v
+      sv[j * m + i] = 0.0;
+      for (const auto& [eq, d] : fr.along[i]) sv[j * m + i] += eq > 0 ? d * wj[eq] : 0.0;
+    }
+    for (std::size_t i = 0; i < m; ++i)
+      for (const auto& a : fr.along[i]) wj[a.first] = 0.0;
+    if (terms) terms[j] = std::inner_product(v + j * m, v + j * m + m, sv + j * m, 0.0);
+  }
+  solve(w.data(), static_cast<int>(count), stride);
+  std::vector<double> coupled(m);
+  for (std::size_t j = 0; j < count; ++j) {
+    fr.ktranspose(w.data() + j * stride, coupled.data(), -1.0);
+    for (std::size_t i = 0; i < m; ++i) sv[j * m + i] += coupled[i];
+  }
+}
+
+// The smooth fields of the freed coordinates: each axis's component of
+// the coordinate's direction times each polynomial of its node's position
+// up to kFreedDegree (the same fields in any frame), orthonormal, columns
+// of m from 0 on; a field that the others give to 1e-8 of its size (a
+// power of z on a plate in X-Y) left out.
+std::vector<double> smoothfields(const RunState& rs, const Freed& fr) {
+  const std::size_t m = fr.size();
+  Vec3 centre{};
+  for (std::size_t c = 0; c < m; ++c)
+    for (std::size_t a = 0; a < 3; ++a) centre[a] += rs.xyz(fr.node[c], static_cast<int>(a) + 1) / static_cast<double>(m);
+  std::vector<Vec3> at(m);
+  double size = 0.0;
+  for (std::size_t c = 0; c < m; ++c)
+    for (std::size_t a = 0; a < 3; ++a) {
+      at[c][a] = rs.xyz(fr.node[c], static_cast<int>(a) + 1) - centre[a];
+      size = std::max(size, std::fabs(at[c][a]));
+    }
+  // The exponents of x, y and z of each polynomial.
+  std::vector<std::array<int, 3>> powers;
+  for (int d = 0; d <= kFreedDegree; ++d)
+    for (int i = d; i >= 0; --i)
+      for (int j = d - i; j >= 0; --j) powers.push_back({i, j, d - i - j});
+  std::vector<double> z;
+  std::vector<double> col(m);
+  for (std::size_t a = 0; a < 3; ++a)
+    for (const auto& pw : powers) {
+      for (std::size_t c = 0; c < m; ++c) {
+        col[c] = fr.along[c][a].second;
+        for (std::size_t b = 0; b < 3; ++b)
+          for (int e = 0; e < pw[b]; ++e) col[c] *= size > 0.0 ? at[c][b] / size : 0.0;
+      }
+      const double whole = std::sqrt(std::inner_product(col.begin(), col.end(), col.begin(), 0.0));
+      for (int twice = 0; twice < 2; ++twice)
+        for (std::size_t j = 0; j < z.size() / m; ++j) {
+          const double s = std::inner_product(col.begin(), col.end(), z.begin() + j * m, 0.0);
+          for (std::size_t c = 0; c < m; ++c) col[c] -= s * z[j * m + c];
+        }
+      const double left = std::sqrt(std::inner_product(col.begin(), col.end(), col.begin(), 0.0));
+      if (!(left > 1e-8 * whole)) continue;
+      for (double& v : col) z.push_back(v / left);
+    }
+  return z;
 }
 
 }  // namespace
@@ -182,70 +267,120 @@ stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<st
 
 bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolve& solve, const sparse::Estimate& e,
                     const double* x, double* dx, int nv, std::size_t stride) {
-  // The passes the factor affords (a solution's multiply-adds: twice the
-  // factor's entries, a quarter of its bytes).
-  const double work = e.sparse ? e.sparsework : e.bandwork, solution = 0.25 * (e.sparse ? e.sparsebytes : e.bandbytes);
-  const double passes = std::floor((kFreedShare * work + kFreedWork) / (solution * std::max(nv, 1) + 1.0));
   const std::vector<char>& held = hold.held;
   const auto vectors = static_cast<std::size_t>(std::max(nv, 0));
   std::fill(dx, dx + stride * vectors, 0.0);
   const Freed fr = freedof(rs, hold);
   const std::size_t m = fr.size();
   if (m == 0 || vectors == 0) return true;
+  // Per vector (from o = m v on): the coordinates y, the reactions r, the
+  // preconditioned z, the direction p, S p; what the holds carry of the
+  // structure's deformation, -E^T K_g x (the loads on the held rotations
+  // go to the supports, held or freed).
+  std::vector<double> y(m * vectors, 0.0), r(y.size()), z(y.size()), p(y.size()), sp(y.size()), rz(vectors), first(vectors);
+  for (std::size_t v = 0; v < vectors; ++v) fr.ktranspose(x + v * stride, r.data() + v * m, -1.0);
+  if (std::all_of(r.begin(), r.end(), [](double f) { return f == 0.0; })) return true;
   const std::vector<double> inv = nodeblocks(fr);
-  // Per vector (from o = m c on): the reactions r, the preconditioned z,
-  // the direction p, S p; the column of the factor's solution in w.
-  std::vector<double> r(m * vectors), z(r.size()), p(r.size()), sp(r.size()), rz(vectors), first(vectors), w(stride * vectors);
-  // z = M^-1 r and rz = r^T z for vector c, and whether its reactions
+  std::vector<double> w;
+  // The smooth fields, Z (m x k, column j from j m on), S Z, and the
+  // Cholesky factor of Z^T S Z (row-major k x k, lower): a direction of Z
+  // that S holds by no more than the round-off of its own terms is a
+  // mechanism of the model so freed.
+  const std::vector<double> z0 = smoothfields(rs, fr);
+  const std::size_t k = z0.size() / m;
+  std::vector<double> sz(z0.size()), terms(k), ez(k * k);
+  for (std::size_t j = 0; j < k; j += kFreedBlock)
+    schur(fr, solve, z0.data() + j * m, sz.data() + j * m, terms.data() + j, std::min(kFreedBlock, k - j), w, stride);
+  for (std::size_t i = 0; i < k; ++i)
+    for (std::size_t j = 0; j <= i; ++j)
+      ez[i * k + j] = std::inner_product(z0.begin() + j * m, z0.begin() + j * m + m, sz.begin() + i * m, 0.0);
+  for (std::size_t j = 0; j < k; ++j) {
+    for (std::size_t l = 0; l < j; ++l) ez[j * k + j] -= ez[j * k + l] * ez[j * k + l];
+    if (!(ez[j * k + j] > 1e3 * std::numeric_limits<double>::epsilon() * std::fabs(terms[j]))) return false;
+    ez[j * k + j] = std::sqrt(ez[j * k + j]);
+    for (std::size_t i = j + 1; i < k; ++i) {
+      for (std::size_t l = 0; l < j; ++l) ez[i * k + j] -= ez[i * k + l] * ez[j * k + l];
+      ez[i * k + j] /= ez[j * k + j];
+    }
+  }
+  // c = (Z^T S Z)^-1 Z^T v for the m entries of `from`.
+  std::vector<double> c(k);
+  const auto coarse = [&](const double* from, const std::vector<double>& basis) {
+    for (std::size_t i = 0; i < k; ++i) {
+      c[i] = std::inner_product(basis.begin() + i * m, basis.begin() + i * m + m, from, 0.0);
+      for (std::size_t l = 0; l < i; ++l) c[i] -= ez[i * k + l] * c[l];
+      c[i] /= ez[i * k + i];
+    }
+    for (std::size_t i = k; i-- > 0;) {
+      for (std::size_t l = i + 1; l < k; ++l) c[i] -= ez[l * k + i] * c[l];
+      c[i] /= ez[i * k + i];
+    }
+  };
+  // to += s basis c.
+  const auto spread = [&](double* to, const std::vector<double>& basis, double s) {
+    for (std::size_t i = 0; i < k; ++i)
+      for (std::size_t l = 0; l < m; ++l) to[l] += s * c[i] * basis[i * m + l];
+  };
+  // The passes that the factor affords beyond the smooth fields and the
+  // last solution: a vector costs a solution (twice the factor's entries,
+  // a quarter of its bytes) and the products with K E.
+  const double work = e.sparse ? e.sparsework : e.bandwork;
+  const double vector = 0.25 * (e.sparse ? e.sparsebytes : e.bandbytes) + 2.0 * static_cast<double>(fr.entry.size());
+  const double passes =
+      std::floor(((kFreedShare * work + kFreedWork) / (vector + 1.0) - static_cast<double>(k)) / std::max(nv, 1)) - 1;
+  // z = M^-1 r and rz = r^T z for vector v, and whether its reactions
   // left are above kFreedTolerance of the first.
-  const auto precondition = [&](std::size_t c) {
-    const std::size_t o = c * m;
+  const auto precondition = [&](std::size_t v) {
+    const std::size_t o = v * m;
     for (std::size_t i = 0; i < m; ++i)
       z[o + i] = std::inner_product(inv.begin() + 3 * i, inv.begin() + 3 * i + fr.count[i], r.begin() + o + fr.first[i], 0.0);
-    rz[c] = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
-    return rz[c] > kFreedTolerance * kFreedTolerance * first[c];
+    rz[v] = std::inner_product(r.begin() + o, r.begin() + o + m, z.begin() + o, 0.0);
+    return rz[v] > kFreedTolerance * kFreedTolerance * first[v];
   };
-  // What the holds carry of the structure's deformation, -E^T K_g x (the
-  // loads on the held rotations go to the supports, held or freed).
+  // The next direction p = z + beta p, less its part that S couples to
+  // the smooth fields: p - Z (Z^T S Z)^-1 (S Z)^T z.
+  const auto direction = [&](std::size_t v, double beta) {
+    const std::size_t o = v * m;
+    for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + beta * p[i];
+    coarse(z.data() + o, sz);
+    spread(p.data() + o, z0, -1.0);
+  };
+  // The smooth part of each solved at once.
   std::vector<char> going(vectors);
-  for (std::size_t c = 0; c < vectors; ++c) {
-    fr.ktranspose(x + c * stride, r.data() + c * m, held, -1.0);
-    going[c] = precondition(c);  // first[c] is 0 yet
-    first[c] = rz[c];
-    std::copy(z.begin() + c * m, z.begin() + c * m + m, p.begin() + c * m);
+  for (std::size_t v = 0; v < vectors; ++v) {
+    const std::size_t o = v * m;
+    precondition(v);  // first[v] is 0 yet
+    first[v] = rz[v];
+    coarse(r.data() + o, z0);
+    spread(y.data() + o, z0, 1.0);
+    spread(r.data() + o, sz, -1.0);
+    going[v] = precondition(v);
+    direction(v, 0.0);
   }
   for (int pass = 0; pass < passes && std::count(going.begin(), going.end(), 1) > 0; ++pass) {
-    // S p = E^T K E p - E^T K_g A^-1 K_g E p.
-    std::fill(w.begin(), w.end(), 0.0);
-    std::fill(sp.begin(), sp.end(), 0.0);
-    for (std::size_t c = 0; c < vectors; ++c) {
-      if (!going[c]) continue;
-      double* wc = w.data() + c * stride;
-      for (std::size_t i = 0; i < m; ++i)  // K E p
-        for (std::size_t e = fr.start[i]; e < fr.start[i + 1]; ++e) wc[fr.entry[e].first] += p[c * m + i] * fr.entry[e].second;
-      for (std::size_t i = 0; i < m; ++i)  // E^T K E p
-        for (const auto& [eq, d] : fr.along[i]) sp[c * m + i] += eq > 0 ? d * wc[eq] : 0.0;
-      for (std::size_t e = 1; e < held.size() && e < stride; ++e) wc[e] = held[e] ? 0.0 : wc[e];
-    }
-    solve(w.data(), nv, stride);
-    for (std::size_t c = 0, o = 0; c < vectors; ++c, o += m) {
-      if (!going[c]) continue;
-      const double* wc = w.data() + c * stride;
-      fr.ktranspose(wc, z.data() + o, held, -1.0);
-      double psp = 0.0;
-      for (std::size_t i = o; i < o + m; ++i) psp += p[i] * (sp[i] += z[i]);
+    schur(fr, solve, p.data(), sp.data(), nullptr, vectors, w, stride);
+    for (std::size_t v = 0, o = 0; v < vectors; ++v, o += m) {
+      if (!going[v]) continue;
+      const double psp = std::inner_product(p.begin() + o, p.begin() + o + m, sp.begin() + o, 0.0);
       // Free, these directions would move without stiffness.
       if (!(psp > 0.0)) return false;
-      const double alpha = rz[c] / psp, last = rz[c];
-      double* dc = dx + c * stride;
-      for (std::size_t e = 1; e < held.size() && e < stride; ++e) dc[e] -= held[e] ? 0.0 : alpha * wc[e];
-      for (std::size_t i = 0; i < m; ++i) {
-        for (const auto& [eq, d] : fr.along[i]) dc[eq] += eq > 0 ? alpha * p[o + i] * d : 0.0;
-        r[o + i] -= alpha * sp[o + i];
+      const double alpha = rz[v] / psp, last = rz[v];
+      for (std::size_t i = o; i < o + m; ++i) {
+        y[i] += alpha * p[i];
+        r[i] -= alpha * sp[i];
       }
-      going[c] = precondition(c);
-      for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + rz[c] / last * p[i];
+      going[v] = precondition(v);
+      direction(v, rz[v] / last);
     }
+  }
+  // The freedoms move by E y - A^-1 K_g E y.
+  schur(fr, solve, y.data(), sp.data(), nullptr, vectors, w, stride);
+  for (std::size_t v = 0; v < vectors; ++v) {
+    double* dv = dx + v * stride;
+    const double* wv = w.data() + v * stride;
+    for (std::size_t eq = 1; eq < held.size() && eq < stride; ++eq) dv[eq] = held[eq] ? 0.0 : -wv[eq];
+    for (std::size_t i = 0; i < m; ++i)
+      for (const auto& [eq, d] : fr.along[i]) dv[eq] += eq > 0 ? y[v * m + i] * d : 0.0;
   }
   return true;
 }

@@ -7,13 +7,18 @@
 // The held model's factor A solves for every freedom but the held ones.
 // Freeing the directions E at the nodes of the holds adds their
 // coordinates y to the unknowns: their Schur complement S = E^T K E - E^T
-// K_g A^-1 K_g E (K_g the rows A solves for) is solved by conjugate
-// gradients preconditioned by each node's block E^T K E, one solution of
-// A a pass, for the holds' reactions; the freedoms move by -A^-1 K_g E y.
-// The passes end where the reactions left are a hundredth of the first
-// (in the preconditioner's norm), or where their solutions have cost a
-// tenth of the factorisation's multiply-adds (made in dense blocks on
-// every core: a solution streams the factor) and some milliseconds more.
+// K_g A^-1 K_g E (K_g the rows A solves for) is solved for the holds'
+// reactions by conjugate gradients deflated by the smooth fields (each
+// axis's part of the freed directions times the polynomials of the
+// node's position up to the second degree, whose S is formed once, a
+// solution of A a field) and preconditioned by each node's block E^T K
+// E, one solution of A a pass; the freedoms move by E y - A^-1 K_g E y,
+// one solution more. The passes end where the reactions left are a
+// hundredth of the first (in the preconditioner's norm), or where the
+// measure's solutions and products with K E have cost a tenth of the
+// factorisation's multiply-adds (made in dense blocks on every core: a
+// solution streams the factor) and some milliseconds more; the smooth
+// fields and the last solution are made whatever they cost.
 #include <functional>
 #include <string>
 #include <vector>

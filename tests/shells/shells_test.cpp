@@ -1087,6 +1087,45 @@ TEST_F(Holds, AFoldOfADegreeHeldInItsPlaneConvergesAsTheMembraneDoes) {
   }
 }
 
+TEST_F(Holds, WhatFreeingTheHoldsChangesIsSaidAsMeasuredOnEveryMesh) {
+  // Holds whose freeing lets the whole plate take a smooth field, on
+  // meshes halved from 20 x 4, against the same plate with them free:
+  // every rotation held on the fold of a degree (3.20, 3.21, 3.28 %), Z
+  // and every rotation on the plate tilted by 3 degrees (5.9, 24 %), RZ
+  // on the fold whose halves lie 50 degrees from Z (35, 50, 63 %). What
+  // the run says is what freeing them changes to a tenth. (Preconditioned
+  // node by node alone, the measure reached a node an element further a
+  // pass: on 80 x 16 the fold of a degree was silent.)
+  const double degree = std::numbers::pi / 180;
+  struct Case {
+    int nx;
+    double fold, tilt;
+    std::initializer_list<int> holds, freed;
+  };
+  for (const Case& c : {Case{20, 1, 0, {4, 5, 6}, {4, 5, 6}}, Case{40, 1, 0, {4, 5, 6}, {4, 5, 6}},
+                        Case{80, 1, 0, {4, 5, 6}, {4, 5, 6}}, Case{40, 0, 3, {3, 4, 5, 6}, {4, 5, 6}},
+                        Case{80, 0, 3, {3, 4, 5, 6}, {4, 5, 6}}, Case{20, 100, 0, {6}, {6}}, Case{40, 100, 0, {6}, {6}},
+                        Case{80, 100, 0, {6}, {6}}}) {
+    const int ny = c.nx / 5;
+    SCOPED_TRACE(std::to_string(c.nx) + " x " + std::to_string(ny) + ", folded by " + std::to_string(c.fold) +
+                 ", tilted by " + std::to_string(c.tilt) + ", " + std::to_string(c.holds.size()) + " held");
+    const Model held = heldplate(c.nx, ny, c.fold, 0.0, {"", placed({1, 0, 0}, c.tilt * degree, {0, 0, 0}), 1.0}, c.holds);
+    std::vector<char> clamped(static_cast<std::size_t>((c.nx + 1) * (ny + 1)), 0);
+    for (int j = 0; j <= ny; ++j) clamped[static_cast<std::size_t>(j * (c.nx + 1))] = 1;
+    const Freeing f = freeing(held, without(held, c.freed, clamped));
+    judge(f);
+    EXPECT_GT(f.change, 0.03);
+    EXPECT_NEAR(f.said, f.change, 0.1 * f.change);
+  }
+  // The fold on 80 x 16 elements says the same in mm and in metres, far
+  // away and turned.
+  for (const Placed& where : kHeldPlacements) {
+    SCOPED_TRACE(where.name);
+    ASSERT_TRUE(statics(heldplate(80, 16, 1.0, 0.0, where, {4, 5, 6}))) << (rec.messages.empty() ? "" : rec.messages.back());
+    EXPECT_NEAR(stated(rec.messages), 0.031, 0.0015);
+  }
+}
+
 namespace {
 
 // The Scordelis-Lo roof whole (radius 25, length 50, 80 degrees, t 0.25,

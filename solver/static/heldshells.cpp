@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <numbers>
 #include <numeric>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "model/analysistypes.h"
 #include "solver/core/elementtypes.h"
+#include "solver/static/deflation.h"
 #include "solver/stiffness/actednodes.h"
 
 namespace solver::statics {
@@ -148,50 +148,6 @@ void schur(const Freed& fr, const HeldSolve& solve, const double* v, double* sv,
   }
 }
 
-// The smooth fields of the freed coordinates: each axis's component of
-// the coordinate's direction times each polynomial of its node's position
-// up to kFreedDegree (the same fields in any frame), orthonormal, columns
-// of m from 0 on; a field that the others give to 1e-8 of its size (a
-// power of z on a plate in X-Y) left out.
-std::vector<double> smoothfields(const RunState& rs, const Freed& fr) {
-  const std::size_t m = fr.size();
-  Vec3 centre{};
-  for (std::size_t c = 0; c < m; ++c)
-    for (std::size_t a = 0; a < 3; ++a) centre[a] += rs.xyz(fr.node[c], static_cast<int>(a) + 1) / static_cast<double>(m);
-  std::vector<Vec3> at(m);
-  double size = 0.0;
-  for (std::size_t c = 0; c < m; ++c)
-    for (std::size_t a = 0; a < 3; ++a) {
-      at[c][a] = rs.xyz(fr.node[c], static_cast<int>(a) + 1) - centre[a];
-      size = std::max(size, std::fabs(at[c][a]));
-    }
-  // The exponents of x, y and z of each polynomial.
-  std::vector<std::array<int, 3>> powers;
-  for (int d = 0; d <= kFreedDegree; ++d)
-    for (int i = d; i >= 0; --i)
-      for (int j = d - i; j >= 0; --j) powers.push_back({i, j, d - i - j});
-  std::vector<double> z;
-  std::vector<double> col(m);
-  for (std::size_t a = 0; a < 3; ++a)
-    for (const auto& pw : powers) {
-      for (std::size_t c = 0; c < m; ++c) {
-        col[c] = fr.along[c][a].second;
-        for (std::size_t b = 0; b < 3; ++b)
-          for (int e = 0; e < pw[b]; ++e) col[c] *= size > 0.0 ? at[c][b] / size : 0.0;
-      }
-      const double whole = std::sqrt(std::inner_product(col.begin(), col.end(), col.begin(), 0.0));
-      for (int twice = 0; twice < 2; ++twice)
-        for (std::size_t j = 0; j < z.size() / m; ++j) {
-          const double s = std::inner_product(col.begin(), col.end(), z.begin() + j * m, 0.0);
-          for (std::size_t c = 0; c < m; ++c) col[c] -= s * z[j * m + c];
-        }
-      const double left = std::sqrt(std::inner_product(col.begin(), col.end(), col.begin(), 0.0));
-      if (!(left > 1e-8 * whole)) continue;
-      for (double& v : col) z.push_back(v / left);
-    }
-  return z;
-}
-
 }  // namespace
 
 stiffness::ShellHolds everyrotationheld(const RunState& rs, const std::vector<stiffness::HeldMask>& held,
@@ -282,45 +238,26 @@ bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolv
   if (std::all_of(r.begin(), r.end(), [](double f) { return f == 0.0; })) return true;
   const std::vector<double> inv = nodeblocks(fr);
   std::vector<double> w;
-  // The smooth fields, Z (m x k, column j from j m on), S Z, and the
-  // Cholesky factor of Z^T S Z (row-major k x k, lower): a direction of Z
-  // that S holds by no more than the round-off of its own terms is a
-  // mechanism of the model so freed.
-  const std::vector<double> z0 = smoothfields(rs, fr);
-  const std::size_t k = z0.size() / m;
-  std::vector<double> sz(z0.size()), terms(k), ez(k * k);
-  for (std::size_t j = 0; j < k; j += kFreedBlock)
-    schur(fr, solve, z0.data() + j * m, sz.data() + j * m, terms.data() + j, std::min(kFreedBlock, k - j), w, stride);
-  for (std::size_t i = 0; i < k; ++i)
-    for (std::size_t j = 0; j <= i; ++j)
-      ez[i * k + j] = std::inner_product(z0.begin() + j * m, z0.begin() + j * m + m, sz.begin() + i * m, 0.0);
-  for (std::size_t j = 0; j < k; ++j) {
-    for (std::size_t l = 0; l < j; ++l) ez[j * k + j] -= ez[j * k + l] * ez[j * k + l];
-    if (!(ez[j * k + j] > 1e3 * std::numeric_limits<double>::epsilon() * std::fabs(terms[j]))) return false;
-    ez[j * k + j] = std::sqrt(ez[j * k + j]);
-    for (std::size_t i = j + 1; i < k; ++i) {
-      for (std::size_t l = 0; l < j; ++l) ez[i * k + j] -= ez[i * k + l] * ez[j * k + l];
-      ez[i * k + j] /= ez[j * k + j];
-    }
+  // The smooth fields Z and S Z: a field that S holds by no more than the
+  // round-off of its own terms is a mechanism of the model so freed.
+  Deflation d;
+  {
+    std::vector<std::array<double, 3>> at(m), dir(m);
+    for (std::size_t c = 0; c < m; ++c)
+      for (std::size_t a = 0; a < 3; ++a) {
+        at[c][a] = rs.xyz(fr.node[c], static_cast<int>(a) + 1);
+        dir[c][a] = fr.along[c][a].second;
+      }
+    d.z = polynomialfields(at, dir, kFreedDegree);
   }
-  // c = (Z^T S Z)^-1 Z^T v for the m entries of `from`.
-  std::vector<double> c(k);
-  const auto coarse = [&](const double* from, const std::vector<double>& basis) {
-    for (std::size_t i = 0; i < k; ++i) {
-      c[i] = std::inner_product(basis.begin() + i * m, basis.begin() + i * m + m, from, 0.0);
-      for (std::size_t l = 0; l < i; ++l) c[i] -= ez[i * k + l] * c[l];
-      c[i] /= ez[i * k + i];
-    }
-    for (std::size_t i = k; i-- > 0;) {
-      for (std::size_t l = i + 1; l < k; ++l) c[i] -= ez[l * k + i] * c[l];
-      c[i] /= ez[i * k + i];
-    }
-  };
-  // to += s basis c.
-  const auto spread = [&](double* to, const std::vector<double>& basis, double s) {
-    for (std::size_t i = 0; i < k; ++i)
-      for (std::size_t l = 0; l < m; ++l) to[l] += s * c[i] * basis[i * m + l];
-  };
+  d.m = m;
+  d.k = d.z.size() / m;
+  const std::size_t k = d.k;
+  d.sz.resize(d.z.size());
+  std::vector<double> terms(k);
+  for (std::size_t j = 0; j < k; j += kFreedBlock)
+    schur(fr, solve, d.z.data() + j * m, d.sz.data() + j * m, terms.data() + j, std::min(kFreedBlock, k - j), w, stride);
+  if (!d.factor(terms)) return false;
   // The passes that the factor affords beyond the smooth fields and the
   // last solution: a vector costs a solution (twice the factor's entries,
   // a quarter of its bytes) and the products with K E.
@@ -342,8 +279,8 @@ bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolv
   const auto direction = [&](std::size_t v, double beta) {
     const std::size_t o = v * m;
     for (std::size_t i = o; i < o + m; ++i) p[i] = z[i] + beta * p[i];
-    coarse(z.data() + o, sz);
-    spread(p.data() + o, z0, -1.0);
+    d.solve(z.data() + o, d.sz);
+    d.spread(p.data() + o, d.z, -1.0);
   };
   // The smooth part of each solved at once.
   std::vector<char> going(vectors);
@@ -351,9 +288,9 @@ bool freedsolutions(const RunState& rs, const HeldFreedoms& hold, const HeldSolv
     const std::size_t o = v * m;
     precondition(v);  // first[v] is 0 yet
     first[v] = rz[v];
-    coarse(r.data() + o, z0);
-    spread(y.data() + o, z0, 1.0);
-    spread(r.data() + o, sz, -1.0);
+    d.solve(r.data() + o, d.z);
+    d.spread(y.data() + o, d.z, 1.0);
+    d.spread(r.data() + o, d.sz, -1.0);
     going[v] = precondition(v);
     direction(v, 0.0);
   }

@@ -23,7 +23,7 @@ constexpr double kFreedTolerance = 1e-2, kFreedShare = 0.1, kFreedWork = 1e7;
 // solutions).
 constexpr std::size_t kFreedBlock = 8;
 // The degree of the smooth fields: polynomials of the node's position.
-constexpr int kFreedDegree = 2;
+constexpr int kFreedDegree = 1;
 
 // The freed coordinates: coordinate c turns its node about a unit
 // direction, its components `along` the node's held rotations (equation,

@@ -10,8 +10,8 @@
 // K_g A^-1 K_g E (K_g the rows A solves for) is solved for the holds'
 // reactions by conjugate gradients deflated by the smooth fields (each
 // axis's part of the freed directions times the node's position and 1,
-// whose S is formed once, a solution of A a field) and preconditioned by each node's block E^T K
-// E, one solution of A a pass; the freedoms move by E y - A^-1 K_g E y,
+// whose S is formed once, a solution of A a field) and preconditioned
+// by each node's block E^T K E, one solution of A a pass; the freedoms move by E y - A^-1 K_g E y,
 // one solution more. The passes end where the reactions left are a
 // hundredth of the first (in the preconditioner's norm), or where the
 // measure's solutions and products with K E have cost a tenth of the

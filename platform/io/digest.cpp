@@ -228,14 +228,28 @@ void ContentHash::add(std::string_view data) {
     stripe(pending_);
     npending_ = 0;
   }
-  // Four stripes a turn: the same lanes in the same order, less looping.
+  // The lanes in locals while the stripes go by: stored into the object
+  // after each, as the data may lie anywhere, they would take a store per
+  // word. Four stripes a turn: the same lanes in the same order, less
+  // looping.
+  std::uint64_t l0 = lane_[0], l1 = lane_[1], l2 = lane_[2], l3 = lane_[3];
+  auto stripeof = [&](const unsigned char* q) {
+    l0 = mixin(l0, word(q));
+    l1 = mixin(l1, word(q + 8));
+    l2 = mixin(l2, word(q + 16));
+    l3 = mixin(l3, word(q + 24));
+  };
   for (; n >= 128; p += 128, n -= 128) {
-    stripe(p);
-    stripe(p + 32);
-    stripe(p + 64);
-    stripe(p + 96);
+    stripeof(p);
+    stripeof(p + 32);
+    stripeof(p + 64);
+    stripeof(p + 96);
   }
-  for (; n >= 32; p += 32, n -= 32) stripe(p);
+  for (; n >= 32; p += 32, n -= 32) stripeof(p);
+  lane_[0] = l0;
+  lane_[1] = l1;
+  lane_[2] = l2;
+  lane_[3] = l3;
   std::memcpy(pending_, p, n);
   npending_ = n;
 }

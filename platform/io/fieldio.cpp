@@ -90,6 +90,19 @@ inline const char* plainnumber(const char* p, const char* end, double& out) {
   return p;
 }
 
+// The commonest field of the files, a few digits and right behind them
+// the end of the field: their whole number in `out` and the end of the
+// field, or null for every other text (plainnumber then reads it). At most
+// `most` digits, so that the number is exact as a double and fits an int.
+inline const char* plaindigits(const char* p, const char* end, int most, std::uint64_t& out) {
+  const char* q = p;
+  std::uint64_t m = 0;
+  for (; q < p + most && static_cast<unsigned>(*q - '0') <= 9; ++q) m = m * 10 + static_cast<unsigned>(*q - '0');
+  if (q == p || (q != end && *q != ',' && !isLineEnd(*q))) return nullptr;
+  out = m;
+  return q;
+}
+
 // What the typed reads do with a field that is not in the writer's form
 // (each stands where the reader did before it).
 [[gnu::noinline]] float singleField(FieldReader& in) {
@@ -392,7 +405,19 @@ void FieldReader::passTo(std::size_t stop) {
   endField();
 }
 
+inline bool FieldReader::digitsAlone(int most, std::uint64_t& m) {
+  const char* const begin = data_.c_str();
+  const char* stop = plaindigits(begin + pos_, begin + data_.size(), most, m);
+  if (stop) passTo(static_cast<std::size_t>(stop - begin));
+  return stop != nullptr;
+}
+
 double FieldReader::readDouble() {
+  std::uint64_t m = 0;
+  return digitsAlone(15, m) ? static_cast<double>(m) : readOtherDouble();
+}
+
+double FieldReader::readOtherDouble() {
   double v = 0.0;
   if (const std::size_t stop = plainAt(v); stop != std::string::npos) {
     passTo(stop);
@@ -457,6 +482,11 @@ double FieldReader::readWholeNumber() {
 }
 
 int FieldReader::readInt() {
+  std::uint64_t m = 0;
+  return digitsAlone(9, m) ? static_cast<int>(m) : readOtherInt();
+}
+
+int FieldReader::readOtherInt() {
   double v = 0.0;
   if (const std::size_t stop = plainAt(v); stop != std::string::npos && v >= std::numeric_limits<int>::min() &&
                                             v <= std::numeric_limits<int>::max()) {

@@ -150,6 +150,13 @@ class FieldReader {
   void passTo(std::size_t stop);
   // readDouble of a field in any other form.
   double readNumberField();
+  // Takes a field of at most `most` digits alone (plaindigits), its whole
+  // number into m; false, the reader not moved, for any other field.
+  bool digitsAlone(int most, std::uint64_t& m);
+  // readDouble and readInt of a field that is not a few digits alone (out
+  // of line: the commonest fields then take only what they need).
+  [[gnu::noinline]] double readOtherDouble();
+  [[gnu::noinline]] int readOtherInt();
 
   std::string data_;
   std::string name_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -794,6 +795,61 @@ TEST(ParseNumber, WrittenNumbersReadAsTheExactConversionReadsThem) {
       const double first = r.readDouble(), second = r.readDouble();
       ASSERT_EQ(std::bit_cast<std::uint64_t>(first), std::bit_cast<std::uint64_t>(expected)) << text;
       ASSERT_EQ(std::bit_cast<std::uint64_t>(second), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
+  }
+}
+
+// A field of digits alone, the commonest of the files, reads as the same
+// field behind a blank does (which every reading passes over): the same
+// value or the same refusal, the reader then at the same next field and
+// line. Digits of every length around the ends of an int and of the
+// doubles' exact whole numbers, with leading zeros, before each separator
+// and before what makes the field something else.
+TEST(FieldReader, DigitsAloneReadAsTheSameFieldBehindABlank) {
+  const char* digits[] = {"0", "7", "12", "000000007", "999999999", "0000000007", "1000000000", "2147483647",
+                          "2147483648", "4294967296", "99999999999999", "999999999999999", "000000000000015",
+                          "0000000000000015", "9007199254740993", "12345678901234567890123"};
+  const char* after[] = {",7\r\n", "\r\n7", "\n7", "\r7", "", " ,7", "\x1a", ".5,7", "E2,7", "x,7", "-1,7"};
+  enum Read { Double, Int };
+  struct Outcome {
+    bool failed = false;
+    double value = 0;
+    std::string next;
+    std::size_t line = 0;
+  };
+  auto read = [](const std::string& text, Read kind) {
+    Outcome o;
+    FieldReader r(text, "f");
+    try {
+      o.value = kind == Double ? r.readDouble() : r.readInt();
+      o.line = r.line();
+      o.next = r.atEnd() ? "" : r.readString();
+    } catch (const FieldError&) {
+      o.failed = true;
+    }
+    return o;
+  };
+  for (const char* d : digits)
+    for (const char* a : after)
+      for (Read kind : {Double, Int}) {
+        const std::string text = std::string(d) + a;
+        SCOPED_TRACE(text + (kind == Double ? " as a double" : " as an int"));
+        const Outcome plain = read(text, kind), blank = read(" " + text, kind);
+        EXPECT_EQ(plain.failed, blank.failed);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(plain.value), std::bit_cast<std::uint64_t>(blank.value));
+        EXPECT_EQ(plain.next, blank.next);
+        EXPECT_EQ(plain.line, blank.line);
+      }
+  // And the value is the whole number the digits write.
+  for (const char* d : digits) {
+    double expected = 0;
+    std::from_chars(d, d + std::strlen(d), expected);
+    FieldReader r(std::string(d) + ",1");
+    EXPECT_EQ(r.readDouble(), expected) << d;
+    if (expected <= std::numeric_limits<int>::max()) {
+      FieldReader i(std::string(d) + "\r\n1");
+      EXPECT_EQ(i.readInt(), expected) << d;
+      EXPECT_EQ(i.line(), 2u) << d;
     }
   }
 }

@@ -110,4 +110,29 @@ TEST(ContentHash, PiecesMakeTheWholeAndEveryByteCounts) {
   EXPECT_EQ(pio::hashhex(0x0123456789abcdefULL), "0123456789abcdef");
 }
 
+// The hash is written into the stamps of result files, which both programs
+// read back: its values are a format, kept around the stripes of 32 bytes
+// and the turns of four, whole and taken in pieces.
+TEST(ContentHash, GivesTheValuesTheStampsHold) {
+  std::string data(100003, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>((i * i + 7 * i + 3) & 255);
+  struct Case {
+    std::size_t size;
+    std::uint64_t hash;
+  };
+  const Case cases[] = {{0, 0x3fdf455f9dcf1e62ull},    {1, 0x3bf0057bb82bae76ull},      {7, 0x5aaa0b080d048857ull},
+                        {8, 0x423b84cb80c3ad39ull},    {31, 0xbaf89e809d1b320full},     {32, 0x6e110801eeeaf7c8ull},
+                        {33, 0xc29756a35d78df17ull},   {63, 0xfb8604930d807564ull},     {64, 0xa4102a8c8c51e2b4ull},
+                        {127, 0xadadd0f8010202c5ull},  {128, 0xdc39bd7dfbf2adbcull},    {129, 0xe35fb9d669a57891ull},
+                        {255, 0x66ce5fe21e0fe0cbull},  {1000, 0xd1fa83cb03a9542aull},   {4097, 0x4d2d46a83f43a167ull},
+                        {100003, 0x16b02912ebd21644ull}};
+  for (const Case& c : cases) {
+    const std::string_view part = std::string_view(data).substr(0, c.size);
+    EXPECT_EQ(pio::contenthash(part), c.hash) << c.size << " bytes";
+    pio::ContentHash pieces;
+    for (std::size_t at = 0; at < part.size(); at += 45) pieces.add(part.substr(at, 45));
+    EXPECT_EQ(pieces.value(), c.hash) << c.size << " bytes in pieces";
+  }
+}
+
 }  // namespace

@@ -88,22 +88,184 @@ cholmod_sparse Factorization::Impl::view(const SparseMatrix& m, int stype) {
   return v;
 }
 
+bool Factorization::Impl::analyseorder(const SparseMatrix& a, const int* order, std::vector<int>& parent) {
+  const Groups groups = freegroups(a);
+  const int ng = groups.count();
+  const int* of = groups.of.data();
+  // The groups' couplings both ways.
+  std::vector<int> adjp(static_cast<std::size_t>(ng) + 1, 0), adj;
+  {
+    const SparseMatrix couplings = grouppattern(a, groups);
+    const int* cp = couplings.colptr.data();
+    const int* ri = couplings.rowind.data();
+    for (int h = 0; h < ng; ++h) {
+      adjp[static_cast<std::size_t>(h) + 1] += cp[h + 1] - cp[h];
+      for (int q = cp[h]; q < cp[h + 1]; ++q) ++adjp[static_cast<std::size_t>(ri[q]) + 1];
+    }
+    for (int h = 0; h < ng; ++h) adjp[static_cast<std::size_t>(h) + 1] += adjp[static_cast<std::size_t>(h)];
+    adj.resize(static_cast<std::size_t>(adjp[static_cast<std::size_t>(ng)]));
+    std::vector<int> next(adjp.begin(), adjp.end() - 1);
+    for (int h = 0; h < ng; ++h)
+      for (int q = cp[h]; q < cp[h + 1]; ++q) {
+        adj[static_cast<std::size_t>(next[static_cast<std::size_t>(h)]++)] = ri[q];
+        adj[static_cast<std::size_t>(next[static_cast<std::size_t>(ri[q])]++)] = h;
+      }
+  }
+  // The blocks: runs of the ordering within one group, in the order of
+  // elimination, and each group's blocks.
+  std::vector<int> blockstart{0}, blockgroup;
+  for (int k = 0; k < rn; ++k) {
+    const int h = of[order[k]];
+    if (k > 0 && h == blockgroup.back()) continue;
+    if (k > 0) blockstart.push_back(k);
+    blockgroup.push_back(h);
+  }
+  blockstart.push_back(rn);
+  const int nb = static_cast<int>(blockgroup.size());
+  std::vector<int> gbp(static_cast<std::size_t>(ng) + 1, 0), gb(static_cast<std::size_t>(nb));
+  for (int b = 0; b < nb; ++b) ++gbp[static_cast<std::size_t>(blockgroup[static_cast<std::size_t>(b)]) + 1];
+  for (int h = 0; h < ng; ++h) gbp[static_cast<std::size_t>(h) + 1] += gbp[static_cast<std::size_t>(h)];
+  {
+    std::vector<int> next(gbp.begin(), gbp.end() - 1);
+    for (int b = 0; b < nb; ++b) gb[static_cast<std::size_t>(next[static_cast<std::size_t>(blockgroup[static_cast<std::size_t>(b)])]++)] = b;
+  }
+  // f(p) for each block p coupled with block b: the blocks of its own
+  // group and of the groups coupled with it.
+  auto eachcoupled = [&](int b, auto&& f) {
+    const int h = blockgroup[static_cast<std::size_t>(b)];
+    for (int q = gbp[static_cast<std::size_t>(h)]; q < gbp[static_cast<std::size_t>(h) + 1]; ++q)
+      if (gb[static_cast<std::size_t>(q)] != b) f(gb[static_cast<std::size_t>(q)]);
+    for (int e = adjp[static_cast<std::size_t>(h)]; e < adjp[static_cast<std::size_t>(h) + 1]; ++e) {
+      const int other = adj[static_cast<std::size_t>(e)];
+      for (int q = gbp[static_cast<std::size_t>(other)]; q < gbp[static_cast<std::size_t>(other) + 1]; ++q)
+        f(gb[static_cast<std::size_t>(q)]);
+    }
+  };
+  // The elimination tree of the blocks, by the ancestors of each block
+  // found so far, the paths cut short as they are walked.
+  std::vector<int> up(static_cast<std::size_t>(nb), -1);
+  {
+    std::vector<int> ancestor(static_cast<std::size_t>(nb), -1);
+    for (int k = 0; k < nb; ++k)
+      eachcoupled(k, [&](int p) {
+        while (p < k) {
+          const int above = ancestor[static_cast<std::size_t>(p)];
+          ancestor[static_cast<std::size_t>(p)] = k;
+          if (above < 0) {
+            up[static_cast<std::size_t>(p)] = k;
+            return;
+          }
+          p = above;
+        }
+      });
+  }
+  // The freedoms below each block's own in its columns of the factor: the
+  // freedoms of block k reach the columns of the blocks on the paths of
+  // the tree from those coupled with it up to k.
+  std::vector<int> below(static_cast<std::size_t>(nb), 0);
+  {
+    std::vector<int> mark(static_cast<std::size_t>(nb), -1);
+    for (int k = 0; k < nb; ++k) {
+      const int size = blockstart[static_cast<std::size_t>(k) + 1] - blockstart[static_cast<std::size_t>(k)];
+      mark[static_cast<std::size_t>(k)] = k;
+      eachcoupled(k, [&](int p) {
+        if (p > k) return;
+        for (; mark[static_cast<std::size_t>(p)] != k; p = up[static_cast<std::size_t>(p)]) {
+          below[static_cast<std::size_t>(p)] += size;
+          mark[static_cast<std::size_t>(p)] = k;
+        }
+      });
+    }
+  }
+  // The tree and the column counts of the freedoms in `order`: a block's
+  // freedoms in a chain, its last one's parent the first of the block's.
+  std::vector<int> tree(static_cast<std::size_t>(rn)), count(static_cast<std::size_t>(rn));
+  for (int b = 0; b < nb; ++b) {
+    const int from = blockstart[static_cast<std::size_t>(b)], to = blockstart[static_cast<std::size_t>(b) + 1];
+    const int above = up[static_cast<std::size_t>(b)];
+    for (int k = from; k < to; ++k) {
+      count[static_cast<std::size_t>(k)] = to - k + below[static_cast<std::size_t>(b)];
+      tree[static_cast<std::size_t>(k)] = k + 1 < to ? k + 1 : above < 0 ? -1 : blockstart[static_cast<std::size_t>(above)];
+    }
+  }
+  // Postordered, the subtrees of the larger counts last, as the library
+  // postorders the tree of its own analysis: the same order and factor.
+  L = cholmod_allocate_factor(static_cast<std::size_t>(rn), &c);
+  if (!L) return false;
+  int* perm = static_cast<int*>(L->Perm);
+  int* colcount = static_cast<int*>(L->ColCount);
+  std::vector<int> post(static_cast<std::size_t>(rn));
+  if (cholmod_postorder(tree.data(), static_cast<std::size_t>(rn), count.data(), post.data(), &c) != rn)
+    for (int k = 0; k < rn; ++k) post[static_cast<std::size_t>(k)] = k;
+  std::vector<int> place(static_cast<std::size_t>(rn));
+  for (int k = 0; k < rn; ++k) place[static_cast<std::size_t>(post[static_cast<std::size_t>(k)])] = k;
+  parent.resize(static_cast<std::size_t>(rn));
+  double fl = 0.0, lnz = 0.0;
+  for (int k = 0; k < rn; ++k) {
+    const int was = post[static_cast<std::size_t>(k)];
+    perm[k] = order[was];
+    colcount[k] = count[static_cast<std::size_t>(was)];
+    const int above = tree[static_cast<std::size_t>(was)];
+    parent[static_cast<std::size_t>(k)] = above < 0 ? -1 : place[static_cast<std::size_t>(above)];
+    const double cc = colcount[k];
+    lnz += cc;
+    fl += cc * cc;
+  }
+  L->ordering = CHOLMOD_AMD;
+  c.fl = fl;
+  c.lnz = lnz;
+  return true;
+}
+
 void Factorization::Impl::analyse(const SparseMatrix& a) {
   freefactor();
   s = SparseMatrix();
   sholds = false;
+  // The ordering as the library's default chooses it: AMD, and METIS as
+  // well when AMD leaves much fill, the one of fewer entries in the factor
+  // kept (on shell and beam models AMD's ordering is found in a third of
+  // METIS's time and factors about as fast). The column counts and the
+  // elimination tree of AMD's ordering are found on the groups of
+  // freedoms that share their couplings (a node's), a graph some dozens
+  // of times smaller, rather than by the library's passes over the
+  // freedoms' pattern: the same ordering, counts and tree.
+  std::vector<int> parent;
   {
     const SparseMatrix pattern = natural(a, false);
     cholmod_sparse v = view(pattern, 1);
-    // The ordering and the column counts of the factor. AMD, and METIS as
-    // well when AMD leaves much fill (CHOLMOD's own rule): on shell and
-    // beam models AMD's ordering is found in a third of METIS's time and
-    // factors about as fast.
-    c.supernodal = CHOLMOD_SIMPLICIAL;
-    c.nmethods = 0;
-    c.postorder = true;
-    L = cholmod_analyze(&v, &c);
-    c.supernodal = CHOLMOD_SUPERNODAL;
+    std::vector<int> order(static_cast<std::size_t>(rn));
+    c.current = 1;  // AMD's parameters, as the default tries it
+    const bool amd = cholmod_amd(&v, nullptr, 0, order.data(), &c);
+    const double amdlnz = c.lnz;
+    if (amd && !(c.fl < 500.0 * c.lnz || c.lnz < 5.0 * c.anz)) {
+      c.supernodal = CHOLMOD_SIMPLICIAL;
+      c.postorder = true;
+      c.nmethods = 1;
+      c.method[0].ordering = CHOLMOD_METIS;
+      cholmod_factor* other = cholmod_analyze(&v, &c);
+      c.nmethods = 0;
+      c.supernodal = CHOLMOD_SUPERNODAL;
+      if (other && c.lnz < amdlnz) {
+        L = other;
+        const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
+        ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
+      } else if (other) {
+        cholmod_free_factor(&other, &c);
+      }
+      c.status = CHOLMOD_OK;
+    }
+    if (!L && amd && analyseorder(a, order.data(), parent)) ordering = "AMD";
+    if (!L) {
+      // The library's analysis of its own.
+      parent.clear();
+      c.supernodal = CHOLMOD_SIMPLICIAL;
+      c.postorder = true;
+      c.nmethods = 0;
+      L = cholmod_analyze(&v, &c);
+      c.supernodal = CHOLMOD_SUPERNODAL;
+      const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
+      ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
+    }
     check("THE ANALYSIS");
   }
   // The supernodes, from the ordered matrix's upper triangle: the copy
@@ -117,9 +279,12 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
     cholmod_sparse lower = view(s, -1);
     lower.xtype = CHOLMOD_PATTERN;
     lower.x = nullptr;
-    std::vector<int> parent(static_cast<std::size_t>(rn));
-    if (cholmod_etree(&u, parent.data(), &c))
-      cholmod_super_symbolic2(CHOLMOD_ANALYZE_FOR_CHOLESKY, &u, &lower, parent.data(), L, &c);
+    bool tree = !parent.empty();
+    if (!tree) {
+      parent.resize(static_cast<std::size_t>(rn));
+      tree = cholmod_etree(&u, parent.data(), &c);
+    }
+    if (tree) cholmod_super_symbolic2(CHOLMOD_ANALYZE_FOR_CHOLESKY, &u, &lower, parent.data(), L, &c);
     check("THE ANALYSIS");
   }
   // The analysis's workspace is larger than the factorisation's, which
@@ -127,8 +292,6 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
   cholmod_free_work(&c);
   sfrom = contenthashof(a.values);
   sholds = true;
-  const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
-  ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
   est.sparsework = 0.5 * c.fl;
   est.sparsebytes = 8.0 * static_cast<double>(L->xsize);
   analysed = true;

@@ -157,6 +157,22 @@ struct Factorization::Impl {
   // reduced indices as that column has them; only its further rows are
   // looked up.
   SparseMatrix naturalpattern(const SparseMatrix& a) const;
+  // The free freedoms in groups that share all of their couplings, as the
+  // free freedoms of a node do: `of` gives each free freedom's group (by
+  // reduced index), `column` each group's first column in the whole
+  // matrix, which holds the couplings of the group with those before it.
+  struct Groups {
+    std::vector<int> column;
+    std::vector<int> of;
+    int count() const { return static_cast<int>(column.size()); }
+  };
+  // The groups of the free freedoms of `a`: the freedoms of a run of
+  // columns each of which holds the rows of the one before and its own
+  // diagonal, split where another column holds only some of them.
+  Groups freegroups(const SparseMatrix& a) const;
+  // The pattern of the couplings of the groups, its upper triangle without
+  // the diagonal.
+  SparseMatrix grouppattern(const SparseMatrix& a, const Groups& g) const;
   // The lower triangle of P R P^T for the ordering `perm` (factor column ->
   // reduced index), with the values of `a`, rows ascending in each column:
   // the couplings gathered by their rows first, then handed to their
@@ -223,6 +239,15 @@ struct Factorization::Impl {
   static cholmod_sparse view(const SparseMatrix& m, int stype);
   bool samepattern() const { return L && analysed; }
   void analyse(const SparseMatrix& a);
+  // The symbolic factor of the free freedoms of `a` for the ordering
+  // `order` (position -> reduced index), as the library's analysis makes
+  // it with its postorder: L's ordering and column counts, c.fl and c.lnz,
+  // and the elimination tree `parent` of the final order. Found on the
+  // groups of freedoms that share their couplings: the freedoms of a group
+  // that follow one another in `order` are eliminated alike, so that the
+  // tree and the counts of those blocks give the freedoms'. False when the
+  // library fails.
+  bool analyseorder(const SparseMatrix& a, const int* order, std::vector<int>& parent);
   // The pivot of factor column k (in the factor's order).
   double pivot(int k) const;
   // The first pivot (in factor order) that is zero, not finite or within

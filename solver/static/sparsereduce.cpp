@@ -151,6 +151,93 @@ SparseMatrix Factorization::Impl::naturalpattern(const SparseMatrix& a) const {
   return m;
 }
 
+Factorization::Impl::Groups Factorization::Impl::freegroups(const SparseMatrix& a) const {
+  const int n = a.n;
+  const int* cp = a.colptr.data();
+  // The run of columns of each equation (its first column): a column that
+  // holds the rows of the one before, which ends with its diagonal, and
+  // then its own diagonal goes on with that one's run, so that the
+  // freedoms of a run are all coupled with one another.
+  std::vector<int> run(static_cast<std::size_t>(n));
+  std::vector<char> cut(static_cast<std::size_t>(n) + 1, 0);
+  for (int j = 0; j < n; ++j) {
+    const int length = cp[j + 1] - cp[j], before = j > 0 ? cp[j] - cp[j - 1] : 0;
+    const bool chains = before > 0 && length == before + 1 && a.rows(j - 1)[before - 1] == j - 1 &&
+                        a.rows(j)[length - 1] == j && extendsprevious(a, j);
+    run[static_cast<std::size_t>(j)] = chains ? run[static_cast<std::size_t>(j - 1)] : j;
+    cut[static_cast<std::size_t>(j)] = !chains;
+  }
+  cut[static_cast<std::size_t>(n)] = 1;
+  // The columns of a run hold the same rows before it: its first column
+  // tells them. Where it holds only some freedoms of an earlier run, that
+  // run splits at the ends of the rows it holds, so that every column
+  // holds each group whole or not at all.
+  for (int j = 0; j < n; ++j) {
+    if (run[static_cast<std::size_t>(j)] != j) continue;
+    const int* rows = a.rows(j);
+    for (int k = 0, length = cp[j + 1] - cp[j]; k < length && rows[k] < j;) {
+      const int r = rows[k++];
+      int e = r;
+      while (k < length && rows[k] == e + 1 && run[static_cast<std::size_t>(e + 1)] == run[static_cast<std::size_t>(r)]) {
+        ++e;
+        ++k;
+      }
+      cut[static_cast<std::size_t>(r)] = 1;
+      cut[static_cast<std::size_t>(e + 1)] = 1;
+    }
+  }
+  Groups g;
+  g.of.assign(static_cast<std::size_t>(rn), -1);
+  const int* red = reduced.data() + 1;
+  int lead = 0;         // the first equation of the group in hand
+  bool empty = true;    // no free freedom in it yet
+  for (int j = 0; j < n; ++j) {
+    if (cut[static_cast<std::size_t>(j)]) {
+      lead = j;
+      empty = true;
+    }
+    const int ri = red[j];
+    if (ri < 0) continue;
+    if (empty) g.column.push_back(lead);
+    empty = false;
+    g.of[static_cast<std::size_t>(ri)] = g.count() - 1;
+  }
+  return g;
+}
+
+SparseMatrix Factorization::Impl::grouppattern(const SparseMatrix& a, const Groups& g) const {
+  const int ng = g.count();
+  SparseMatrix m;
+  m.n = ng;
+  m.colptr.assign(static_cast<std::size_t>(ng) + 1, 0);
+  const int* red = reduced.data() + 1;
+  const int* of = g.of.data();
+  // Each group's rows in the column of its first equation, counted, then
+  // listed: the groups before it, ascending as the rows are.
+  auto each = [&](int h, auto&& f) {
+    const int j = g.column[static_cast<std::size_t>(h)];
+    const int* rows = a.rows(j);
+    int last = -1;
+    for (int k = 0, length = a.colptr[j + 1] - a.colptr[j]; k < length && rows[k] < j; ++k) {
+      const int ri = red[rows[k]];
+      if (ri < 0) continue;
+      const int other = of[ri];
+      if (other != last && other != h) f(other);
+      last = other;
+    }
+  };
+  int* cp = m.colptr.data();
+  for (int h = 0; h < ng; ++h) {
+    int count = 0;
+    each(h, [&count](int) { ++count; });
+    cp[h + 1] = cp[h] + count;
+  }
+  bigalloc::resizeunset(m.rowind, static_cast<std::size_t>(cp[ng]));  // written whole below
+  int* out = m.rowind.data();
+  for (int h = 0; h < ng; ++h) each(h, [&out](int other) { *out++ = other; });
+  return m;
+}
+
 SparseMatrix Factorization::Impl::permutedlower(const SparseMatrix& a, const int* perm, std::vector<int>& inverse,
                                                 SparseMatrix* upper) const {
   inverse.assign(static_cast<std::size_t>(rn), 0);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <amd.h>
+
 #include "solver/core/bigalloc.h"
 #include "solver/static/sparseparts.h"
 #include "solver/static/threads.h"
@@ -88,29 +90,31 @@ cholmod_sparse Factorization::Impl::view(const SparseMatrix& m, int stype) {
   return v;
 }
 
-bool Factorization::Impl::analyseorder(const SparseMatrix& a, const int* order, std::vector<int>& parent) {
-  const Groups groups = freegroups(a);
+bool Factorization::Impl::amdorder(const Groups& groups, int* order) {
+  SparseMatrix full = grouppattern(groups);
+  if (full.n != rn) return false;
+  const int n = full.n;
+  const int cnz = full.colptr[static_cast<std::size_t>(n)];
+  std::vector<int> len(static_cast<std::size_t>(n)), work(6 * static_cast<std::size_t>(n));
+  for (int e = 0; e < n; ++e) len[static_cast<std::size_t>(e)] = full.colptr[e + 1] - full.colptr[e];
+  int* w = work.data();
+  double control[AMD_CONTROL] = {}, info[AMD_INFO] = {};
+  control[AMD_DENSE] = c.method[1].prune_dense;
+  control[AMD_AGGRESSIVE] = c.method[1].aggressive;
+  amd_2(n, full.colptr.data(), full.rowind.data(), len.data(), static_cast<int>(full.rowind.size()), cnz, w, w + n,
+        order, w + 2 * n, w + 3 * n, w + 4 * n, w + 5 * n, control, info);
+  if (info[AMD_STATUS] < AMD_OK) return false;
+  c.fl = info[AMD_NDIV] + 2.0 * info[AMD_NMULTSUBS_LDL] + n;
+  c.lnz = n + info[AMD_LNZ];
+  c.anz = cnz / 2 + n;
+  return true;
+}
+
+bool Factorization::Impl::analyseorder(const Groups& groups, const int* order, std::vector<int>& parent) {
   const int ng = groups.count();
   const int* of = groups.of.data();
-  // The groups' couplings both ways.
-  std::vector<int> adjp(static_cast<std::size_t>(ng) + 1, 0), adj;
-  {
-    const SparseMatrix couplings = grouppattern(a, groups);
-    const int* cp = couplings.colptr.data();
-    const int* ri = couplings.rowind.data();
-    for (int h = 0; h < ng; ++h) {
-      adjp[static_cast<std::size_t>(h) + 1] += cp[h + 1] - cp[h];
-      for (int q = cp[h]; q < cp[h + 1]; ++q) ++adjp[static_cast<std::size_t>(ri[q]) + 1];
-    }
-    for (int h = 0; h < ng; ++h) adjp[static_cast<std::size_t>(h) + 1] += adjp[static_cast<std::size_t>(h)];
-    adj.resize(static_cast<std::size_t>(adjp[static_cast<std::size_t>(ng)]));
-    std::vector<int> next(adjp.begin(), adjp.end() - 1);
-    for (int h = 0; h < ng; ++h)
-      for (int q = cp[h]; q < cp[h + 1]; ++q) {
-        adj[static_cast<std::size_t>(next[static_cast<std::size_t>(h)]++)] = ri[q];
-        adj[static_cast<std::size_t>(next[static_cast<std::size_t>(ri[q])]++)] = h;
-      }
-  }
+  const std::vector<int>& adjp = groups.adjp;
+  const std::vector<int>& adj = groups.adj;
   // The blocks: runs of the ordering within one group, in the order of
   // elimination, and each group's blocks.
   std::vector<int> blockstart{0}, blockgroup;
@@ -231,40 +235,44 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
   // freedoms' pattern: the same ordering, counts and tree.
   std::vector<int> parent;
   {
-    const SparseMatrix pattern = natural(a, false);
-    cholmod_sparse v = view(pattern, 1);
+    const Groups groups = freegroups(a);
     std::vector<int> order(static_cast<std::size_t>(rn));
-    c.current = 1;  // AMD's parameters, as the default tries it
-    const bool amd = cholmod_amd(&v, nullptr, 0, order.data(), &c);
+    const bool amd = groups.exact && amdorder(groups, order.data());
     const double amdlnz = c.lnz;
-    if (amd && !(c.fl < 500.0 * c.lnz || c.lnz < 5.0 * c.anz)) {
+    SparseMatrix pattern;
+    cholmod_sparse v{};
+    auto library = [&](int nmethods) {
+      if (pattern.n != rn) {
+        pattern = natural(a, false);
+        v = view(pattern, 1);
+      }
       c.supernodal = CHOLMOD_SIMPLICIAL;
       c.postorder = true;
-      c.nmethods = 1;
+      c.nmethods = nmethods;
       c.method[0].ordering = CHOLMOD_METIS;
-      cholmod_factor* other = cholmod_analyze(&v, &c);
+      cholmod_factor* f = cholmod_analyze(&v, &c);
       c.nmethods = 0;
       c.supernodal = CHOLMOD_SUPERNODAL;
+      const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
+      return std::make_pair(f, c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS);
+    };
+    if (amd && !(c.fl < 500.0 * c.lnz || c.lnz < 5.0 * c.anz)) {
+      auto [other, metis] = library(1);
       if (other && c.lnz < amdlnz) {
         L = other;
-        const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
-        ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
+        ordering = metis ? "METIS" : "AMD";
       } else if (other) {
         cholmod_free_factor(&other, &c);
       }
       c.status = CHOLMOD_OK;
     }
-    if (!L && amd && analyseorder(a, order.data(), parent)) ordering = "AMD";
+    if (!L && amd && analyseorder(groups, order.data(), parent)) ordering = "AMD";
     if (!L) {
       // The library's analysis of its own.
       parent.clear();
-      c.supernodal = CHOLMOD_SIMPLICIAL;
-      c.postorder = true;
-      c.nmethods = 0;
-      L = cholmod_analyze(&v, &c);
-      c.supernodal = CHOLMOD_SUPERNODAL;
-      const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
-      ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
+      auto [own, metis] = library(0);
+      L = own;
+      ordering = metis ? "METIS" : "AMD";
     }
     check("THE ANALYSIS");
   }

@@ -228,11 +228,12 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
   // The ordering as the library's default chooses it: AMD, and METIS as
   // well when AMD leaves much fill, the one of fewer entries in the factor
   // kept (on shell and beam models AMD's ordering is found in a third of
-  // METIS's time and factors about as fast). The column counts and the
-  // elimination tree of AMD's ordering are found on the groups of
-  // freedoms that share their couplings (a node's), a graph some dozens
-  // of times smaller, rather than by the library's passes over the
-  // freedoms' pattern: the same ordering, counts and tree.
+  // METIS's time and factors about as fast). AMD reads the pattern the
+  // groups of freedoms that share their couplings (a node's) give, and
+  // the column counts and the elimination tree of each ordering are found
+  // on those groups, a graph some dozens of times smaller, rather than by
+  // the library's passes over the freedoms' pattern: the same orderings,
+  // counts and tree as the library's own analysis.
   std::vector<int> parent;
   {
     const Groups groups = freegroups(a);
@@ -241,28 +242,37 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
     const double amdlnz = c.lnz;
     SparseMatrix pattern;
     cholmod_sparse v{};
-    auto library = [&](int nmethods) {
+    auto library = [&]() {
       if (pattern.n != rn) {
         pattern = natural(a, false);
         v = view(pattern, 1);
       }
       c.supernodal = CHOLMOD_SIMPLICIAL;
       c.postorder = true;
-      c.nmethods = nmethods;
-      c.method[0].ordering = CHOLMOD_METIS;
-      cholmod_factor* f = cholmod_analyze(&v, &c);
       c.nmethods = 0;
+      cholmod_factor* f = cholmod_analyze(&v, &c);
       c.supernodal = CHOLMOD_SUPERNODAL;
       const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
       return std::make_pair(f, c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS);
     };
     if (amd && !(c.fl < 500.0 * c.lnz || c.lnz < 5.0 * c.anz)) {
-      auto [other, metis] = library(1);
-      if (other && c.lnz < amdlnz) {
-        L = other;
-        ordering = metis ? "METIS" : "AMD";
-      } else if (other) {
-        cholmod_free_factor(&other, &c);
+      // METIS's ordering, analysed on the groups as AMD's is, kept where
+      // its factor has fewer entries.
+      if (pattern.n != rn) {
+        pattern = natural(a, false);
+        v = view(pattern, 1);
+      }
+      std::vector<int> metisorder(static_cast<std::size_t>(rn));
+      c.current = 2;  // METIS's parameters, as the default tries it
+      if (cholmod_metis(&v, nullptr, 0, false, metisorder.data(), &c) &&
+          analyseorder(groups, metisorder.data(), parent)) {
+        if (c.lnz < amdlnz) {
+          L->ordering = CHOLMOD_METIS;
+          ordering = "METIS";
+        } else {
+          cholmod_free_factor(&L, &c);
+          parent.clear();
+        }
       }
       c.status = CHOLMOD_OK;
     }
@@ -270,7 +280,7 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
     if (!L) {
       // The library's analysis of its own.
       parent.clear();
-      auto [own, metis] = library(0);
+      auto [own, metis] = library();
       L = own;
       ordering = metis ? "METIS" : "AMD";
     }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <amd.h>
+
 #include "solver/core/bigalloc.h"
 #include "solver/static/sparseparts.h"
 #include "solver/static/threads.h"
@@ -88,22 +90,200 @@ cholmod_sparse Factorization::Impl::view(const SparseMatrix& m, int stype) {
   return v;
 }
 
+bool Factorization::Impl::amdorder(const Groups& groups, int* order) {
+  SparseMatrix full = grouppattern(groups);
+  if (full.n != rn) return false;
+  const int n = full.n;
+  const int cnz = full.colptr[static_cast<std::size_t>(n)];
+  std::vector<int> len(static_cast<std::size_t>(n)), work(6 * static_cast<std::size_t>(n));
+  for (int e = 0; e < n; ++e) len[static_cast<std::size_t>(e)] = full.colptr[e + 1] - full.colptr[e];
+  int* w = work.data();
+  double control[AMD_CONTROL] = {}, info[AMD_INFO] = {};
+  control[AMD_DENSE] = c.method[1].prune_dense;
+  control[AMD_AGGRESSIVE] = c.method[1].aggressive;
+  amd_2(n, full.colptr.data(), full.rowind.data(), len.data(), static_cast<int>(full.rowind.size()), cnz, w, w + n,
+        order, w + 2 * n, w + 3 * n, w + 4 * n, w + 5 * n, control, info);
+  if (info[AMD_STATUS] < AMD_OK) return false;
+  c.fl = info[AMD_NDIV] + 2.0 * info[AMD_NMULTSUBS_LDL] + n;
+  c.lnz = n + info[AMD_LNZ];
+  c.anz = cnz / 2 + n;
+  return true;
+}
+
+bool Factorization::Impl::analyseorder(const Groups& groups, const int* order, std::vector<int>& parent) {
+  const int ng = groups.count();
+  const int* of = groups.of.data();
+  const std::vector<int>& adjp = groups.adjp;
+  const std::vector<int>& adj = groups.adj;
+  // The blocks: runs of the ordering within one group, in the order of
+  // elimination, and each group's blocks.
+  std::vector<int> blockstart{0}, blockgroup;
+  for (int k = 0; k < rn; ++k) {
+    const int h = of[order[k]];
+    if (k > 0 && h == blockgroup.back()) continue;
+    if (k > 0) blockstart.push_back(k);
+    blockgroup.push_back(h);
+  }
+  blockstart.push_back(rn);
+  const int nb = static_cast<int>(blockgroup.size());
+  std::vector<int> gbp(static_cast<std::size_t>(ng) + 1, 0), gb(static_cast<std::size_t>(nb));
+  for (int b = 0; b < nb; ++b) ++gbp[static_cast<std::size_t>(blockgroup[static_cast<std::size_t>(b)]) + 1];
+  for (int h = 0; h < ng; ++h) gbp[static_cast<std::size_t>(h) + 1] += gbp[static_cast<std::size_t>(h)];
+  {
+    std::vector<int> next(gbp.begin(), gbp.end() - 1);
+    for (int b = 0; b < nb; ++b) gb[static_cast<std::size_t>(next[static_cast<std::size_t>(blockgroup[static_cast<std::size_t>(b)])]++)] = b;
+  }
+  // f(p) for each block p coupled with block b: the blocks of its own
+  // group and of the groups coupled with it.
+  auto eachcoupled = [&](int b, auto&& f) {
+    const int h = blockgroup[static_cast<std::size_t>(b)];
+    for (int q = gbp[static_cast<std::size_t>(h)]; q < gbp[static_cast<std::size_t>(h) + 1]; ++q)
+      if (gb[static_cast<std::size_t>(q)] != b) f(gb[static_cast<std::size_t>(q)]);
+    for (int e = adjp[static_cast<std::size_t>(h)]; e < adjp[static_cast<std::size_t>(h) + 1]; ++e) {
+      const int other = adj[static_cast<std::size_t>(e)];
+      for (int q = gbp[static_cast<std::size_t>(other)]; q < gbp[static_cast<std::size_t>(other) + 1]; ++q)
+        f(gb[static_cast<std::size_t>(q)]);
+    }
+  };
+  // The elimination tree of the blocks, by the ancestors of each block
+  // found so far, the paths cut short as they are walked.
+  std::vector<int> up(static_cast<std::size_t>(nb), -1);
+  {
+    std::vector<int> ancestor(static_cast<std::size_t>(nb), -1);
+    for (int k = 0; k < nb; ++k)
+      eachcoupled(k, [&](int p) {
+        while (p < k) {
+          const int above = ancestor[static_cast<std::size_t>(p)];
+          ancestor[static_cast<std::size_t>(p)] = k;
+          if (above < 0) {
+            up[static_cast<std::size_t>(p)] = k;
+            return;
+          }
+          p = above;
+        }
+      });
+  }
+  // The freedoms below each block's own in its columns of the factor: the
+  // freedoms of block k reach the columns of the blocks on the paths of
+  // the tree from those coupled with it up to k.
+  std::vector<int> below(static_cast<std::size_t>(nb), 0);
+  {
+    std::vector<int> mark(static_cast<std::size_t>(nb), -1);
+    for (int k = 0; k < nb; ++k) {
+      const int size = blockstart[static_cast<std::size_t>(k) + 1] - blockstart[static_cast<std::size_t>(k)];
+      mark[static_cast<std::size_t>(k)] = k;
+      eachcoupled(k, [&](int p) {
+        if (p > k) return;
+        for (; mark[static_cast<std::size_t>(p)] != k; p = up[static_cast<std::size_t>(p)]) {
+          below[static_cast<std::size_t>(p)] += size;
+          mark[static_cast<std::size_t>(p)] = k;
+        }
+      });
+    }
+  }
+  // The tree and the column counts of the freedoms in `order`: a block's
+  // freedoms in a chain, its last one's parent the first of the block's.
+  std::vector<int> tree(static_cast<std::size_t>(rn)), count(static_cast<std::size_t>(rn));
+  for (int b = 0; b < nb; ++b) {
+    const int from = blockstart[static_cast<std::size_t>(b)], to = blockstart[static_cast<std::size_t>(b) + 1];
+    const int above = up[static_cast<std::size_t>(b)];
+    for (int k = from; k < to; ++k) {
+      count[static_cast<std::size_t>(k)] = to - k + below[static_cast<std::size_t>(b)];
+      tree[static_cast<std::size_t>(k)] = k + 1 < to ? k + 1 : above < 0 ? -1 : blockstart[static_cast<std::size_t>(above)];
+    }
+  }
+  // Postordered, the subtrees of the larger counts last, as the library
+  // postorders the tree of its own analysis: the same order and factor.
+  L = cholmod_allocate_factor(static_cast<std::size_t>(rn), &c);
+  if (!L) return false;
+  int* perm = static_cast<int*>(L->Perm);
+  int* colcount = static_cast<int*>(L->ColCount);
+  std::vector<int> post(static_cast<std::size_t>(rn));
+  if (cholmod_postorder(tree.data(), static_cast<std::size_t>(rn), count.data(), post.data(), &c) != rn)
+    for (int k = 0; k < rn; ++k) post[static_cast<std::size_t>(k)] = k;
+  std::vector<int> place(static_cast<std::size_t>(rn));
+  for (int k = 0; k < rn; ++k) place[static_cast<std::size_t>(post[static_cast<std::size_t>(k)])] = k;
+  parent.resize(static_cast<std::size_t>(rn));
+  double fl = 0.0, lnz = 0.0;
+  for (int k = 0; k < rn; ++k) {
+    const int was = post[static_cast<std::size_t>(k)];
+    perm[k] = order[was];
+    colcount[k] = count[static_cast<std::size_t>(was)];
+    const int above = tree[static_cast<std::size_t>(was)];
+    parent[static_cast<std::size_t>(k)] = above < 0 ? -1 : place[static_cast<std::size_t>(above)];
+    const double cc = colcount[k];
+    lnz += cc;
+    fl += cc * cc;
+  }
+  L->ordering = CHOLMOD_AMD;
+  c.fl = fl;
+  c.lnz = lnz;
+  return true;
+}
+
 void Factorization::Impl::analyse(const SparseMatrix& a) {
   freefactor();
   s = SparseMatrix();
   sholds = false;
+  // The ordering as the library's default chooses it: AMD, and METIS as
+  // well when AMD leaves much fill, the one of fewer entries in the factor
+  // kept (on shell and beam models AMD's ordering is found in a third of
+  // METIS's time and factors about as fast). AMD reads the pattern the
+  // groups of freedoms that share their couplings (a node's) give, and
+  // the column counts and the elimination tree of each ordering are found
+  // on those groups, a graph some dozens of times smaller, rather than by
+  // the library's passes over the freedoms' pattern: the same orderings,
+  // counts and tree as the library's own analysis.
+  std::vector<int> parent;
   {
-    const SparseMatrix pattern = natural(a, false);
-    cholmod_sparse v = view(pattern, 1);
-    // The ordering and the column counts of the factor. AMD, and METIS as
-    // well when AMD leaves much fill (CHOLMOD's own rule): on shell and
-    // beam models AMD's ordering is found in a third of METIS's time and
-    // factors about as fast.
-    c.supernodal = CHOLMOD_SIMPLICIAL;
-    c.nmethods = 0;
-    c.postorder = true;
-    L = cholmod_analyze(&v, &c);
-    c.supernodal = CHOLMOD_SUPERNODAL;
+    const Groups groups = freegroups(a);
+    std::vector<int> order(static_cast<std::size_t>(rn));
+    const bool amd = groups.exact && amdorder(groups, order.data());
+    const double amdlnz = c.lnz;
+    SparseMatrix pattern;
+    cholmod_sparse v{};
+    auto library = [&]() {
+      if (pattern.n != rn) {
+        pattern = natural(a, false);
+        v = view(pattern, 1);
+      }
+      c.supernodal = CHOLMOD_SIMPLICIAL;
+      c.postorder = true;
+      c.nmethods = 0;
+      cholmod_factor* f = cholmod_analyze(&v, &c);
+      c.supernodal = CHOLMOD_SUPERNODAL;
+      const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
+      return std::make_pair(f, c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS);
+    };
+    if (amd && !(c.fl < 500.0 * c.lnz || c.lnz < 5.0 * c.anz)) {
+      // METIS's ordering, analysed on the groups as AMD's is, kept where
+      // its factor has fewer entries.
+      if (pattern.n != rn) {
+        pattern = natural(a, false);
+        v = view(pattern, 1);
+      }
+      std::vector<int> metisorder(static_cast<std::size_t>(rn));
+      c.current = 2;  // METIS's parameters, as the default tries it
+      if (cholmod_metis(&v, nullptr, 0, false, metisorder.data(), &c) &&
+          analyseorder(groups, metisorder.data(), parent)) {
+        if (c.lnz < amdlnz) {
+          L->ordering = CHOLMOD_METIS;
+          ordering = "METIS";
+        } else {
+          cholmod_free_factor(&L, &c);
+          parent.clear();
+        }
+      }
+      c.status = CHOLMOD_OK;
+    }
+    if (!L && amd && analyseorder(groups, order.data(), parent)) ordering = "AMD";
+    if (!L) {
+      // The library's analysis of its own.
+      parent.clear();
+      auto [own, metis] = library();
+      L = own;
+      ordering = metis ? "METIS" : "AMD";
+    }
     check("THE ANALYSIS");
   }
   // The supernodes, from the ordered matrix's upper triangle: the copy
@@ -117,9 +297,12 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
     cholmod_sparse lower = view(s, -1);
     lower.xtype = CHOLMOD_PATTERN;
     lower.x = nullptr;
-    std::vector<int> parent(static_cast<std::size_t>(rn));
-    if (cholmod_etree(&u, parent.data(), &c))
-      cholmod_super_symbolic2(CHOLMOD_ANALYZE_FOR_CHOLESKY, &u, &lower, parent.data(), L, &c);
+    bool tree = !parent.empty();
+    if (!tree) {
+      parent.resize(static_cast<std::size_t>(rn));
+      tree = cholmod_etree(&u, parent.data(), &c);
+    }
+    if (tree) cholmod_super_symbolic2(CHOLMOD_ANALYZE_FOR_CHOLESKY, &u, &lower, parent.data(), L, &c);
     check("THE ANALYSIS");
   }
   // The analysis's workspace is larger than the factorisation's, which
@@ -127,8 +310,6 @@ void Factorization::Impl::analyse(const SparseMatrix& a) {
   cholmod_free_work(&c);
   sfrom = contenthashof(a.values);
   sholds = true;
-  const int m = c.selected >= 0 && c.selected < CHOLMOD_MAXMETHODS ? c.selected : 0;
-  ordering = c.method[m].ordering == CHOLMOD_METIS || c.method[m].ordering == CHOLMOD_NESDIS ? "METIS" : "AMD";
   est.sparsework = 0.5 * c.fl;
   est.sparsebytes = 8.0 * static_cast<double>(L->xsize);
   analysed = true;

@@ -157,6 +157,31 @@ struct Factorization::Impl {
   // reduced indices as that column has them; only its further rows are
   // looked up.
   SparseMatrix naturalpattern(const SparseMatrix& a) const;
+  // The free freedoms in groups that share all of their couplings, as the
+  // free freedoms of a node do. A group's freedoms follow one another in
+  // the reduced numbering: group h holds the reduced indices start[h] ..
+  // start[h + 1] - 1, `of` gives each one's group, and `adj` lists the
+  // groups coupled with group h, ascending: adj[adjp[h] .. adjp[h + 1]).
+  struct Groups {
+    std::vector<int> start{0}, of, adjp, adj;
+    // Whether the groups and their couplings give every coupling of the
+    // free freedoms' matrix: its upper triangle's entries, diagonals
+    // included, counted in the matrix and as the groups imply them.
+    bool exact = false;
+    int count() const { return static_cast<int>(start.size()) - 1; }
+    int size(int h) const { return start[static_cast<std::size_t>(h) + 1] - start[static_cast<std::size_t>(h)]; }
+  };
+  // The groups of the free freedoms of `a` and their couplings: the
+  // freedoms of a run of columns each of which holds the rows of the one
+  // before and its own diagonal, split where another column holds only
+  // some of them, so that every column holds each group whole or not at
+  // all; the couplings read from the first column of each group.
+  Groups freegroups(const SparseMatrix& a) const;
+  // The pattern of the free freedoms' matrix as the groups give it: both
+  // triangles without the diagonal, rows ascending, with room for another
+  // half of its entries and one per column beyond them (the library's
+  // input to AMD). Only where the groups are exact.
+  static SparseMatrix grouppattern(const Groups& g);
   // The lower triangle of P R P^T for the ordering `perm` (factor column ->
   // reduced index), with the values of `a`, rows ascending in each column:
   // the couplings gathered by their rows first, then handed to their
@@ -223,6 +248,19 @@ struct Factorization::Impl {
   static cholmod_sparse view(const SparseMatrix& m, int stype);
   bool samepattern() const { return L && analysed; }
   void analyse(const SparseMatrix& a);
+  // The symbolic factor of the free freedoms of `a` for the ordering
+  // `order` (position -> reduced index), as the library's analysis makes
+  // it with its postorder: L's ordering and column counts, c.fl and c.lnz,
+  // and the elimination tree `parent` of the final order. Found on the
+  // groups of freedoms that share their couplings: the freedoms of a group
+  // that follow one another in `order` are eliminated alike, so that the
+  // tree and the counts of those blocks give the freedoms'. False when the
+  // library fails.
+  bool analyseorder(const Groups& groups, const int* order, std::vector<int>& parent);
+  // AMD's ordering of the free freedoms (position -> reduced index) as the
+  // library's default analysis finds it, on the pattern the groups give;
+  // c.fl, c.lnz and c.anz as the library's routine leaves them.
+  bool amdorder(const Groups& groups, int* order);
   // The pivot of factor column k (in the factor's order).
   double pivot(int k) const;
   // The first pivot (in factor order) that is zero, not finite or within

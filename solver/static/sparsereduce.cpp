@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "solver/core/bigalloc.h"
@@ -147,6 +148,156 @@ SparseMatrix Factorization::Impl::naturalpattern(const SparseMatrix& a) const {
       if (ri >= 0) *to++ = ri;
     }
     previous = true;
+  }
+  return m;
+}
+
+Factorization::Impl::Groups Factorization::Impl::freegroups(const SparseMatrix& a) const {
+  const int n = a.n;
+  const int* cp = a.colptr.data();
+  const int* red = reduced.data() + 1;
+  // The run of columns of each equation (its first column): a column that
+  // holds the rows of the one before, which ends with its diagonal, and
+  // then its own diagonal goes on with that one's run, so that the
+  // freedoms of a run are all coupled with one another.
+  std::vector<int> run(static_cast<std::size_t>(n));
+  std::vector<char> cut(static_cast<std::size_t>(n) + 1, 0);
+  for (int j = 0; j < n; ++j) {
+    const int length = cp[j + 1] - cp[j], before = j > 0 ? cp[j] - cp[j - 1] : 0;
+    const bool chains = before > 0 && length == before + 1 && a.rows(j - 1)[before - 1] == j - 1 &&
+                        a.rows(j)[length - 1] == j && extendsprevious(a, j);
+    run[static_cast<std::size_t>(j)] = chains ? run[static_cast<std::size_t>(j - 1)] : j;
+    cut[static_cast<std::size_t>(j)] = !chains;
+  }
+  cut[static_cast<std::size_t>(n)] = 1;
+  // The columns of a run hold the same rows before it: its first column
+  // tells them. Where it holds only some freedoms of an earlier run, that
+  // run splits at the ends of the rows it holds. The free rows of every
+  // free column counted on the way (a run's further columns add their
+  // diagonals).
+  double couplings = 0.0;
+  for (int j = 0, freerows = 0; j < n; ++j) {
+    if (run[static_cast<std::size_t>(j)] != j) {
+      freerows += red[j] >= 0;
+      if (red[j] >= 0) couplings += freerows;
+      continue;
+    }
+    const int* rows = a.rows(j);
+    const int length = cp[j + 1] - cp[j];
+    freerows = 0;
+    for (int k = 0; k < length; ++k) freerows += red[rows[k]] >= 0;
+    if (red[j] >= 0) couplings += freerows;
+    for (int k = 0; k < length && rows[k] < j;) {
+      const int r = rows[k++];
+      int e = r;
+      while (k < length && rows[k] == e + 1 && run[static_cast<std::size_t>(e + 1)] == run[static_cast<std::size_t>(r)]) {
+        ++e;
+        ++k;
+      }
+      cut[static_cast<std::size_t>(r)] = 1;
+      cut[static_cast<std::size_t>(e + 1)] = 1;
+    }
+  }
+  // The groups: the free freedoms between two cuts, and the first column
+  // of each.
+  Groups g;
+  g.of.assign(static_cast<std::size_t>(rn), -1);
+  std::vector<int> column;
+  int lead = 0;       // the first equation of the group in hand
+  bool empty = true;  // no free freedom in it yet
+  for (int j = 0; j < n; ++j) {
+    if (cut[static_cast<std::size_t>(j)]) {
+      lead = j;
+      empty = true;
+    }
+    const int ri = red[j];
+    if (ri < 0) continue;
+    if (empty && ri > 0) g.start.push_back(ri);
+    if (empty) column.push_back(lead);
+    empty = false;
+    g.of[static_cast<std::size_t>(ri)] = static_cast<int>(column.size()) - 1;
+  }
+  if (rn > 0) g.start.push_back(rn);
+  const int ng = g.count();
+  // The couplings: each group's rows in its first column, the groups
+  // before it, ascending as the rows are; each also handed to the group
+  // before, after those it has already.
+  const int* of = g.of.data();
+  auto each = [&](int h, auto&& f) {
+    const int j = column[static_cast<std::size_t>(h)];
+    const int* rows = a.rows(j);
+    int last = -1;
+    for (int k = 0, length = cp[j + 1] - cp[j]; k < length && rows[k] < j; ++k) {
+      const int ri = red[rows[k]];
+      if (ri < 0) continue;
+      const int other = of[ri];
+      if (other != last && other != h) f(other);
+      last = other;
+    }
+  };
+  g.adjp.assign(static_cast<std::size_t>(ng) + 1, 0);
+  int* ap = g.adjp.data();
+  double implied = 0.0;  // the couplings of free freedoms the groups give
+  for (int h = 0; h < ng; ++h) {
+    double before = 0.0;
+    each(h, [&](int other) {
+      ++ap[h + 1];
+      ++ap[other + 1];
+      before += g.size(other);
+    });
+    const double size = g.size(h);
+    implied += size * before + 0.5 * size * (size + 1.0);
+  }
+  for (int h = 0; h < ng; ++h) ap[h + 1] += ap[h];
+  g.adj.resize(static_cast<std::size_t>(ap[ng]));
+  std::vector<int> next(g.adjp.begin(), g.adjp.end() - 1);
+  int* adj = g.adj.data();
+  for (int h = 0; h < ng; ++h)
+    each(h, [&](int other) {
+      adj[next[static_cast<std::size_t>(h)]++] = other;
+      adj[next[static_cast<std::size_t>(other)]++] = h;
+    });
+  g.exact = implied == couplings;
+  return g;
+}
+
+SparseMatrix Factorization::Impl::grouppattern(const Groups& g) {
+  const int ng = g.count();
+  const int n = g.start.back();
+  SparseMatrix m;
+  m.n = n;
+  m.colptr.assign(static_cast<std::size_t>(n) + 1, 0);
+  int* cp = m.colptr.data();
+  const int* start = g.start.data();
+  // Each freedom of group h: the freedoms of the groups coupled with it
+  // and of its own, but itself, all ascending.
+  long long total = 0;
+  for (int h = 0; h < ng; ++h) {
+    int length = g.size(h) - 1;
+    for (int q = g.adjp[static_cast<std::size_t>(h)]; q < g.adjp[static_cast<std::size_t>(h) + 1]; ++q)
+      length += g.size(g.adj[static_cast<std::size_t>(q)]);
+    for (int e = start[h]; e < start[h + 1]; ++e) cp[e + 1] = length;
+    total += static_cast<long long>(length) * g.size(h);
+  }
+  // Beyond the library's indices: none (its own analysis then says so).
+  if (total + total / 2 + n > std::numeric_limits<int>::max()) return SparseMatrix();
+  for (int e = 0; e < n; ++e) cp[e + 1] += cp[e];
+  const std::size_t nz = static_cast<std::size_t>(cp[n]);
+  bigalloc::resizeunset(m.rowind, nz + nz / 2 + static_cast<std::size_t>(n));  // the room unwritten
+  int* out = m.rowind.data();
+  for (int h = 0; h < ng; ++h) {
+    const int* q0 = g.adj.data() + g.adjp[static_cast<std::size_t>(h)];
+    const int* q1 = g.adj.data() + g.adjp[static_cast<std::size_t>(h) + 1];
+    const int* mid = std::lower_bound(q0, q1, h);
+    for (int e = start[h]; e < start[h + 1]; ++e) {
+      int* to = out + cp[e];
+      for (const int* q = q0; q < mid; ++q)
+        for (int r = start[*q]; r < start[*q + 1]; ++r) *to++ = r;
+      for (int r = start[h]; r < start[h + 1]; ++r)
+        if (r != e) *to++ = r;
+      for (const int* q = mid; q < q1; ++q)
+        for (int r = start[*q]; r < start[*q + 1]; ++r) *to++ = r;
+    }
   }
   return m;
 }

@@ -378,6 +378,109 @@ TEST(SparseSolver, HeldFreedomsAnywhereInTheColumnsOfANodeSolveAsTheBandSolverDo
   }
 }
 
+TEST(SparseSolver, FreedomsOfANodeAnalysedTogetherOrEachAloneGiveTheSameFactor) {
+  // The analysis finds the factor's tree and column counts on the groups
+  // of freedoms that share all of their couplings (a node's). The same
+  // free freedoms' matrix, once with each node's freedoms in one run of
+  // columns and once parted by a held equation coupled with nothing (each
+  // freedom then a group of its own), must give the same ordering and
+  // factor: the same estimate and the same displacements to the last bit.
+  // Nodes of one to six freedoms on a grid of four-node cells; some
+  // freedoms coupled alone to a far node (a spring of one freedom, which
+  // parts its node's freedoms), some held.
+  constexpr int kSide = 12, kNodes = kSide * kSide;
+  struct Case {
+    const char* name;
+    int springevery;        // a spring from every so many nodes (0: none)
+    int holdevery;          // every so many free freedoms held (0: none)
+  };
+  const Case cases[] = {{"nodes of every size", 0, 0},
+                        {"single couplings", 3, 0},
+                        {"single couplings and held freedoms", 4, 7},
+                        {"every third held", 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Built {
+      Band band{1, 1, 1};
+      std::vector<char> held;
+      std::vector<int> eq;  // the model's freedom -> equation
+    };
+    // `parted`: an equation coupled with nothing after each node's first
+    // freedom, held.
+    auto build = [&](bool parted) {
+      std::vector<std::vector<int>> of(kNodes);  // node -> its equations
+      std::vector<int> eq;
+      int e = 1;
+      for (int k = 0; k < kNodes; ++k)
+        for (int d = 0; d <= k % 6; ++d) {
+          of[static_cast<std::size_t>(k)].push_back(e);
+          eq.push_back(e++);
+          if (parted && d == 0) ++e;
+        }
+      Built m;
+      const int n = e - 1;
+      m.band = Band(n, n, 2);
+      m.held.assign(static_cast<std::size_t>(n) + 1, 0);
+      m.eq = eq;
+      // The values by the model's freedoms, the same in both.
+      std::vector<int> freedom(static_cast<std::size_t>(n) + 1, 0);
+      for (std::size_t f = 0; f < eq.size(); ++f) freedom[static_cast<std::size_t>(eq[f])] = static_cast<int>(f);
+      auto couple = [&](int i, int j, double v) { m.band.set(std::min(i, j), std::max(i, j), v); };
+      auto eqsof = [&](int k) { return of[static_cast<std::size_t>(k)]; };
+      for (int y = 0; y + 1 < kSide; ++y)
+        for (int x = 0; x + 1 < kSide; ++x) {
+          const int cell[4] = {y * kSide + x, y * kSide + x + 1, (y + 1) * kSide + x, (y + 1) * kSide + x + 1};
+          for (int p : cell)
+            for (int q : cell)
+              for (int i : eqsof(p))
+                for (int j : eqsof(q))
+                  if (i < j) {
+                    const int fi = freedom[static_cast<std::size_t>(i)], fj = freedom[static_cast<std::size_t>(j)];
+                    couple(i, j, -1.0 - 1e-3 * ((fi * 7 + fj * 13) % 17));
+                  }
+        }
+      if (c.springevery > 0)
+        for (int k = 0; k + 2 * kSide + 5 < kNodes; k += c.springevery)
+          couple(eqsof(k).back(), eqsof(k + 2 * kSide + 5).front(), -0.5);
+      for (int i = 1; i <= n; ++i) m.band.set(i, i, 400.0 + freedom[static_cast<std::size_t>(i)] % 7);
+      std::vector<char> used(static_cast<std::size_t>(n) + 1, 0);
+      for (int i : eq) used[static_cast<std::size_t>(i)] = 1;
+      for (int i = 1; i <= n; ++i)
+        if (!used[static_cast<std::size_t>(i)]) {
+          m.held[static_cast<std::size_t>(i)] = 1;
+          m.band.set(i, i, 1e30);
+        }
+      if (c.holdevery > 0)
+        for (std::size_t f = 0; f < eq.size(); f += static_cast<std::size_t>(c.holdevery)) {
+          m.held[static_cast<std::size_t>(eq[f])] = 1;
+          m.band.set(eq[f], eq[f], 1e30);
+        }
+      for (std::size_t f = 0; f < eq.size(); ++f) {
+        m.band.load(0, eq[f]) = std::cos(0.05 * static_cast<double>(f));
+        m.band.load(1, eq[f]) = m.held[static_cast<std::size_t>(eq[f])] ? 0.01 * 1e30 : std::sin(0.1 * static_cast<double>(f));
+      }
+      return m;
+    };
+    Built together = build(false), alone = build(true);
+    const SparseMatrix a = fromband(together.band.a.data(), together.band.stride(), together.band.n);
+    const SparseMatrix b = fromband(alone.band.a.data(), alone.band.stride(), alone.band.n);
+    Factorization fa, fb;
+    fa.analyse(a, together.held, Method::Sparse);
+    fb.analyse(b, alone.held, Method::Sparse);
+    ASSERT_FALSE(fa.band());
+    ASSERT_FALSE(fb.band());
+    EXPECT_EQ(fa.estimate().sparsework, fb.estimate().sparsework);
+    EXPECT_EQ(fa.estimate().sparsebytes, fb.estimate().sparsebytes);
+    fa.factor({});
+    fb.factor({});
+    fa.solve(together.band.ls(), {});
+    fb.solve(alone.band.ls(), {});
+    for (int q = 0; q < 2; ++q)
+      for (std::size_t f = 0; f < together.eq.size(); ++f)
+        ASSERT_EQ(together.band.load(q, together.eq[f]), alone.band.load(q, alone.eq[f])) << "freedom " << f;
+  }
+}
+
 TEST(SparseSolver, OneFactorizationServesMatricesOfOtherPatternsAndValues) {
   // One object analysed again and again (the gap iteration's use): a
   // matrix of other held freedoms has another pattern and gets an analysis

@@ -28,7 +28,7 @@ struct Blocks {
   std::mutex lock;
   std::vector<Block> live, kept;
   int deferring = 0;       // the Deferred that live
-  std::size_t keep = 0;    // the bytes the innermost keeps
+  std::size_t keep = 0;    // the bytes the live ones keep
   bool trimasked = false;  // a trim asked for while one lived
 };
 
@@ -258,7 +258,7 @@ Deferred::Deferred(std::size_t keep) {
   Blocks& b = blocks();
   std::lock_guard<std::mutex> hold(b.lock);
   outer_ = b.keep;
-  b.keep = keep;
+  b.keep = outer_ + keep;
   ++b.deferring;
 }
 

@@ -59,7 +59,8 @@ std::size_t kept();
 // of fresh pages; the rest goes back as it ends, if a trim was asked for
 // meanwhile. For a stage that frees its large blocks and at once takes a
 // block of a size it knows: the block takes pages just freed, and the
-// resident memory stays where fresh pages would have put it.
+// resident memory stays where fresh pages would have put it. One within
+// another keeps its front beside the outer one's.
 class Deferred {
  public:
   explicit Deferred(std::size_t keep);

@@ -13,6 +13,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/bigalloc.h"
 #include "solver/core/displacements.h"
 #include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
@@ -1173,10 +1174,14 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
         rep.notice(warning);
     }
     writesolution(rs, rep, label);
-    f.release();
-    if (bynode.k) {
-      k.expandrows();
-      bynode.k = nullptr;
+    {
+      // The rows, expanded, take pages of the factor just freed.
+      const bigalloc::Deferred giveback(bynode.k ? k.nnz() * sizeof(int) : 0);
+      f.release();
+      if (bynode.k) {
+        k.expandrows();
+        bynode.k = nullptr;
+      }
     }
   });
 }

@@ -765,8 +765,8 @@ TEST(BigBlocks, AStageThatDefersTrimsKeepsTheBytesItTakesNext) {
   // Within a Deferred, trim gives back all but the front it keeps, which
   // the next block of that size takes as it is (its bytes still there: no
   // fresh page); the rest goes back as the outermost one ends, and only
-  // when a trim was asked for. An inner one keeps its own front, and the
-  // outer one's again once it ends.
+  // when a trim was asked for. An inner one keeps its front beside the
+  // outer one's, and the outer one's alone once it ends.
   namespace big = solver::bigalloc;
   constexpr std::size_t mb = std::size_t{1} << 20;
   auto take = [&](std::size_t bytes) {
@@ -794,10 +794,10 @@ TEST(BigBlocks, AStageThatDefersTrimsKeepsTheBytesItTakesNext) {
     EXPECT_EQ(values[5 * mb - 1], 0x5a);
     big::release(values);
     {
-      const big::Deferred inner(11 * mb);
+      const big::Deferred inner(9 * mb);
       freed(16 * mb);
       big::trim();
-      EXPECT_EQ(big::kept(), 12 * mb);
+      EXPECT_EQ(big::kept(), 14 * mb);
     }
     EXPECT_EQ(big::kept(), 6 * mb);
   }

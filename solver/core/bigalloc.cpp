@@ -27,6 +27,9 @@ struct Block {
 struct Blocks {
   std::mutex lock;
   std::vector<Block> live, kept;
+  int deferring = 0;       // the Deferred that live
+  std::size_t keep = 0;    // the bytes the live ones keep
+  bool trimasked = false;  // a trim asked for while one lived
 };
 
 Blocks& blocks() {
@@ -225,11 +228,47 @@ void release(void* p) {
   b.kept.push_back(block);
 }
 
+namespace {
+
+// Gives back the kept pages beyond the first `keep` bytes (rounded up to
+// whole huge pages), the largest blocks' fronts kept first.
+void trimkept(Blocks& b, std::size_t keep) {
+  std::size_t left = roundedup(keep, kHugePage);
+  std::sort(b.kept.begin(), b.kept.end(), [](const Block& x, const Block& y) { return x.size > y.size; });
+  for (Block& k : b.kept) {
+    const std::size_t part = std::min(k.size, left);
+    unmap(k.p + part, k.size - part);
+    k.size = part;
+    left -= part;
+  }
+  b.kept.erase(std::remove_if(b.kept.begin(), b.kept.end(), [](const Block& k) { return k.size == 0; }),
+               b.kept.end());
+}
+
+}  // namespace
+
 void trim() {
   Blocks& b = blocks();
   std::lock_guard<std::mutex> hold(b.lock);
-  for (const Block& k : b.kept) unmap(k.p, k.size);
-  b.kept.clear();
+  if (b.deferring > 0) b.trimasked = true;
+  trimkept(b, b.deferring > 0 ? b.keep : 0);
+}
+
+Deferred::Deferred(std::size_t keep) {
+  Blocks& b = blocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  outer_ = b.keep;
+  b.keep = outer_ + keep;
+  ++b.deferring;
+}
+
+Deferred::~Deferred() {
+  Blocks& b = blocks();
+  std::lock_guard<std::mutex> hold(b.lock);
+  b.keep = outer_;
+  if (--b.deferring == 0 && !b.trimasked) return;
+  if (b.deferring == 0) b.trimasked = false;
+  trimkept(b, b.deferring > 0 ? b.keep : 0);
 }
 
 std::size_t kept() {

@@ -21,10 +21,11 @@
 // stays kept; a larger one is mapped afresh with the pages of the kept
 // blocks moved into its front, as many as it needs (mremap: the pages move
 // without a copy), fresh pages only beyond them. trim gives the kept
-// blocks back at once. A fresh page is taken only when no kept one is
-// left, so the resident memory never exceeds the most that the live
-// blocks held, each rounded up to whole huge pages; trim where memory of
-// the C library's own comes next.
+// blocks back at once (within a Deferred, all but the front it keeps). A
+// fresh page is taken only when no kept one is left, so the resident
+// memory never exceeds the most that the live blocks held, each rounded
+// up to whole huge pages; trim where memory of the C library's own comes
+// next.
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -52,6 +53,24 @@ void release(void* p);
 void trim();
 // The bytes of the kept blocks.
 std::size_t kept();
+
+// While one lives, trim gives back the kept pages beyond the first `keep`
+// bytes (whole huge pages), which the blocks taken meanwhile take instead
+// of fresh pages; the rest goes back as it ends, if a trim was asked for
+// meanwhile. For a stage that frees its large blocks and at once takes a
+// block of a size it knows: the block takes pages just freed, and the
+// resident memory stays where fresh pages would have put it. One within
+// another keeps its front beside the outer one's.
+class Deferred {
+ public:
+  explicit Deferred(std::size_t keep);
+  ~Deferred();
+  Deferred(const Deferred&) = delete;
+  Deferred& operator=(const Deferred&) = delete;
+
+ private:
+  std::size_t outer_;  // what the Deferred around this one keeps
+};
 
 namespace detail {
 // Set by resizeunset and assignzeros for the one resize they make.

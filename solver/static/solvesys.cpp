@@ -13,6 +13,7 @@
 
 #include "platform/io/fieldio.h"
 #include "platform/io/files.h"
+#include "solver/core/bigalloc.h"
 #include "solver/core/displacements.h"
 #include "solver/core/elementtypes.h"
 #include "solver/core/files.h"
@@ -1173,15 +1174,19 @@ void solvesys(RunState& rs, StageReporter& rep, sparse::SparseMatrix* inMemory,
         rep.notice(warning);
     }
     writesolution(rs, rep, label);
-    // The run's own matrix keeps its values in ".MAT" for the nodal
-    // forces, whose one pass reads them there.
-    if (compact)
-      f.releaseaway();
-    else
-      f.release();
-    if (bynode.k) {
-      k.expandrows();
-      bynode.k = nullptr;
+    {
+      // The rows, expanded, take pages of the factor just freed. The run's
+      // own matrix keeps its values in ".MAT" for the nodal forces, whose
+      // one pass reads them there.
+      const bigalloc::Deferred giveback(bynode.k ? k.nnz() * sizeof(int) : 0);
+      if (compact)
+        f.releaseaway();
+      else
+        f.release();
+      if (bynode.k) {
+        k.expandrows();
+        bynode.k = nullptr;
+      }
     }
   });
 }

@@ -136,6 +136,10 @@ void Factorization::Impl::freesolvework() {
 }
 
 void Factorization::Impl::release() {
+  // The matrix's values, when they come back from their file, take pages
+  // of the factor just freed instead of fresh ones; the rest goes back at
+  // once.
+  const bigalloc::Deferred giveback(lent && lent->away ? lent->nnz() * sizeof(double) : 0);
   freefactor();
   freesolvework();
   band = BigVector<double>();

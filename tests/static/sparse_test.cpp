@@ -897,6 +897,56 @@ TEST(BigBlocks, ALargerBlockTakesThePagesOfTheKeptOnesWithoutFreshOnes) {
   big::trim();
 }
 
+TEST(BigBlocks, AStageThatDefersTrimsKeepsTheBytesItTakesNext) {
+  // Within a Deferred, trim gives back all but the front it keeps, which
+  // the next block of that size takes as it is (its bytes still there: no
+  // fresh page); the rest goes back as the outermost one ends, and only
+  // when a trim was asked for. An inner one keeps its front beside the
+  // outer one's, and the outer one's alone once it ends.
+  namespace big = solver::bigalloc;
+  constexpr std::size_t mb = std::size_t{1} << 20;
+  auto take = [&](std::size_t bytes) {
+    auto* p = static_cast<unsigned char*>(big::allocate(bytes));
+    EXPECT_NE(p, nullptr);
+    if (p) std::memset(p, 0x5a, bytes);
+    return p;
+  };
+  auto freed = [&](std::size_t bytes) {
+    unsigned char* p = take(bytes);
+    big::release(p);
+    return p;
+  };
+  big::trim();
+  {
+    const big::Deferred stage(5 * mb);
+    unsigned char* factor = take(20 * mb);
+    big::release(take(8 * mb));
+    big::release(factor);
+    EXPECT_EQ(big::kept(), 28 * mb);
+    big::trim();
+    EXPECT_EQ(big::kept(), 6 * mb);  // the largest block's front, whole huge pages
+    auto* values = static_cast<unsigned char*>(big::allocate(5 * mb));
+    EXPECT_EQ(values, factor);
+    EXPECT_EQ(values[5 * mb - 1], 0x5a);
+    big::release(values);
+    {
+      const big::Deferred inner(9 * mb);
+      freed(16 * mb);
+      big::trim();
+      EXPECT_EQ(big::kept(), 14 * mb);
+    }
+    EXPECT_EQ(big::kept(), 6 * mb);
+  }
+  EXPECT_EQ(big::kept(), 0u);
+  {
+    const big::Deferred untrimmed(0);
+    freed(6 * mb);
+  }
+  EXPECT_EQ(big::kept(), 6 * mb);  // no trim asked for: kept as ever
+  big::trim();
+  EXPECT_EQ(big::kept(), 0u);
+}
+
 TEST(BigBlocks, ZerosAreZerosWhateverTheBlockHeldBefore) {
   // assignzeros takes a fresh block's zero pages as they are, but a block
   // taken again (or the vector's own room) holds what was there; resize
